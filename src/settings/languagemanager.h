@@ -1,0 +1,42 @@
+#pragma once
+
+// Owns the application's one translator: loads "Language.xlsx" from the
+// configuration folder once, selects the language and keeps the translator
+// installed in the application. GUI thread only.
+
+#include "translator.h"
+
+#include <QObject>
+#include <QString>
+
+class LanguageManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Created on first use and never destroyed.
+    static LanguageManager *instance();
+
+    // The language name last applied, as the caller gave it.
+    QString language() const { return m_language; }
+    bool isWorkbookLoaded() const { return m_workbookLoaded; }
+    const Translator &translator() const { return m_translator; }
+
+signals:
+    void languageChanged(const QString &lang);
+
+public slots:
+    // Loads the workbook while none is loaded (again at every call until one
+    // loads), then applies lang when it differs from the last one.
+    void setLanguage(const QString &lang);
+    // Replaces the tables with another workbook; its first language is
+    // current until the next setLanguage.
+    void loadLanguageFile(const QString &filePath);
+
+private:
+    LanguageManager();
+
+    QString m_language;
+    bool m_workbookLoaded = false;
+    Translator m_translator;
+};
