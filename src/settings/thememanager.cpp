@@ -63,11 +63,17 @@ QString themeStyleSheetName(int theme)
 
 QIcon themeIconFromPath(const QString &path)
 {
-    const QIcon icon(path);
+    // Qt builds a non-null icon from a file name that does not exist (it only
+    // fails when drawn), and the SVG engine's null test tries to read the
+    // file; asking for the file first keeps "no image" a null icon.
+    const QIcon icon = QFile::exists(path) ? QIcon(path) : QIcon();
     if (icon.isNull()) {
-        const QIcon svg(path + QStringLiteral(".svg"));
-        if (!svg.isNull())
-            return svg;
+        const QString svgPath = path + QStringLiteral(".svg");
+        if (QFile::exists(svgPath)) {
+            const QIcon svg(svgPath);
+            if (!svg.isNull())
+                return svg;
+        }
     }
     return icon;
 }

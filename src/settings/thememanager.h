@@ -69,5 +69,6 @@ QString themeIconPath(int kind, int theme, bool chinese);
 // File name of the theme's style sheet in the configuration folder.
 QString themeStyleSheetName(int theme);
 
-// The icon at path, or at path + ".svg" when path itself gives no image.
+// The icon at path, or at path + ".svg" when there is no file at path; a
+// null icon when neither exists.
 QIcon themeIconFromPath(const QString &path);
