@@ -1,0 +1,25 @@
+#pragma once
+
+// A plain touch action button with a name label. Connect to clicked(); the
+// button never stays checked.
+
+#include <QPushButton>
+
+class QLabel;
+
+namespace Profile {
+
+class TabletLabelButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit TabletLabelButton(QWidget *parent = nullptr);
+
+    void setName(const QString &name);
+    QString name() const;
+
+private:
+    QLabel *m_nameLabel = nullptr;
+};
+
+} // namespace Profile
