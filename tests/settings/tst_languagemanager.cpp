@@ -1,0 +1,157 @@
+// The language manager with the application object: the workbook looked for
+// in the configuration folder, the translator installed, retried while the
+// workbook is missing, and the signal only for a change. One process-wide
+// manager, so the steps run in order over one configuration folder.
+
+#include "configdir.h"
+#include "languagemanager.h"
+#include "languageworkbookwriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString translated(const char *source)
+{
+    return QCoreApplication::translate("AnyContext", source);
+}
+
+} // namespace
+
+class TestLanguageManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void missingWorkbookWarnsAtEveryCall();
+    void workbookAppearingLaterIsLoaded();
+    void sameLanguageTwiceDoesNothing();
+    void changeOfLanguage();
+    void workbookWithoutLanguagesIsReadAgain();
+    void loadLanguageFile();
+
+private:
+    QString workbookPath() const { return m_dir.filePath("configuration/Language.xlsx"); }
+
+    QTemporaryDir m_dir;
+};
+
+void TestLanguageManager::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    setApplicationDirOverride(m_dir.path());
+    QVERIFY(QDir(m_dir.path()).mkpath("configuration"));
+}
+
+void TestLanguageManager::missingWorkbookWarnsAtEveryCall()
+{
+    LanguageManager *manager = LanguageManager::instance();
+    QSignalSpy changed(manager, &LanguageManager::languageChanged);
+    const QRegularExpression warning("^Language workbook not found: .*configuration/Language.xlsx");
+
+    QTest::ignoreMessage(QtWarningMsg, warning);
+    manager->setLanguage("zh_CN");
+    QTest::ignoreMessage(QtWarningMsg, warning);
+    manager->setLanguage("zh_CN");
+
+    QVERIFY(!manager->isWorkbookLoaded());
+    QCOMPARE(manager->language(), QString("zh_CN"));
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(translated("Error"), QString("Error"));
+}
+
+void TestLanguageManager::workbookAppearingLaterIsLoaded()
+{
+    QVERIFY(writeLanguageWorkbook(workbookPath(),
+                                  {{"Texts",
+                                    {{"Remark", "source", "English", "zh_CN", "ru"},
+                                     {"", "Localization", "English", "中文", "Русский"},
+                                     {"DeviceLogManager", "Error", "Error", "错误", "Ошибка"}}}}));
+    LanguageManager *manager = LanguageManager::instance();
+    QSignalSpy changed(manager, &LanguageManager::languageChanged);
+
+    // The same name as before, but now the workbook loads: it is applied.
+    manager->setLanguage("zh_CN");
+    QVERIFY(manager->isWorkbookLoaded());
+    QCOMPARE(manager->translator().currentLanguage(), QString("zh_CN"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(translated("Error"), QString("错误"));
+    QCOMPARE(translated("not in the workbook"), QString("not in the workbook"));
+}
+
+void TestLanguageManager::sameLanguageTwiceDoesNothing()
+{
+    LanguageManager *manager = LanguageManager::instance();
+    QSignalSpy changed(manager, &LanguageManager::languageChanged);
+    // Once loaded, the file is not read again.
+    QVERIFY(QFile::remove(workbookPath()));
+    manager->setLanguage("zh_CN");
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(translated("Error"), QString("错误"));
+}
+
+void TestLanguageManager::changeOfLanguage()
+{
+    LanguageManager *manager = LanguageManager::instance();
+    QSignalSpy changed(manager, &LanguageManager::languageChanged);
+
+    manager->setLanguage("Русский");
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toString(), QString("Русский"));
+    QCOMPARE(manager->language(), QString("Русский"));
+    QCOMPARE(translated("Error"), QString("Ошибка"));
+
+    // An unknown name keeps the translator's language but is the name applied.
+    manager->setLanguage("de");
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(manager->translator().currentLanguage(), QString("ru"));
+    QCOMPARE(translated("Error"), QString("Ошибка"));
+}
+
+void TestLanguageManager::workbookWithoutLanguagesIsReadAgain()
+{
+    LanguageManager *manager = LanguageManager::instance();
+    const QString noLanguages = m_dir.filePath("nolanguages.xlsx");
+    QVERIFY(
+        writeLanguageWorkbook(noLanguages, {{"Texts", {{"source", "Remark"}, {"Error", "x"}}}}));
+    manager->loadLanguageFile(noLanguages);
+    QVERIFY(!manager->isWorkbookLoaded());
+    QCOMPARE(translated("Error"), QString("Error"));
+
+    // So the next call looks for the configuration folder's workbook again.
+    QVERIFY(writeLanguageWorkbook(
+        workbookPath(), {{"Texts", {{"source", "English", "ru"}, {"Error", "Error", "Сбой"}}}}));
+    manager->setLanguage("ru");
+    QVERIFY(manager->isWorkbookLoaded());
+    QCOMPARE(translated("Error"), QString("Сбой"));
+}
+
+void TestLanguageManager::loadLanguageFile()
+{
+    LanguageManager *manager = LanguageManager::instance();
+    QSignalSpy changed(manager, &LanguageManager::languageChanged);
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^Language workbook not found: .*missing.xlsx"));
+    manager->loadLanguageFile(m_dir.filePath("missing.xlsx"));
+    QCOMPARE(translated("Error"), QString("Сбой"));
+
+    // Another workbook: its first language is current until the next change.
+    const QString other = m_dir.filePath("other.xlsx");
+    QVERIFY(writeLanguageWorkbook(
+        other, {{"Texts", {{"source", "zh_CN", "ru"}, {"Error", "故障", "Ошибка"}}}}));
+    manager->loadLanguageFile(other);
+    QVERIFY(manager->isWorkbookLoaded());
+    QCOMPARE(manager->translator().currentLanguage(), QString("zh_CN"));
+    QCOMPARE(translated("Error"), QString("故障"));
+    QCOMPARE(changed.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestLanguageManager)
+#include "tst_languagemanager.moc"
