@@ -63,12 +63,12 @@ struct EmulatedPort
 using PortList = std::vector<std::unique_ptr<EmulatedPort>>;
 
 // name, or name|description; the identity is set to "ID " + name.
-EmulatedPort *addPort(PortList &ports, const QString &spec)
+EmulatedPort *addPort(PortList &ports, const QString &portText)
 {
     auto port = std::make_unique<EmulatedPort>();
     if (!port->emulator->startPty())
         qFatal("pseudo-terminal: %s", qPrintable(port->emulator->errorString()));
-    const QStringList parts = spec.split(QLatin1Char('|'));
+    const QStringList parts = portText.split(QLatin1Char('|'));
     port->record.portName = parts.at(0);
     port->record.systemLocation = port->emulator->ptyPath();
     if (parts.size() > 1)
@@ -348,10 +348,10 @@ void TestSerialDiscovery::probingOrder()
     QFETCH(QStringList, expected);
 
     PortList ports;
-    const QStringList specs {"ttyUSB2", "rfcomm0|Standard Serial over BlueTooth link", "ttyUSB10",
-                             "ttyACM0"};
-    for (const QString &spec : specs)
-        addPort(ports, spec);
+    const QStringList portTexts {"ttyUSB2", "rfcomm0|Standard Serial over BlueTooth link",
+                                 "ttyUSB10", "ttyACM0"};
+    for (const QString &portText : portTexts)
+        addPort(ports, portText);
     QList<SerialPortRecord> records;
     QHash<QString, QString> locationOf;
     for (const auto &port : ports) {

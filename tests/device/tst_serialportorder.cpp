@@ -9,9 +9,9 @@
 namespace {
 
 // "name" or "name|description"; the location is the Linux one.
-SerialPortRecord port(const QString &spec)
+SerialPortRecord port(const QString &portText)
 {
-    const QStringList parts = spec.split(QLatin1Char('|'));
+    const QStringList parts = portText.split(QLatin1Char('|'));
     SerialPortRecord record;
     record.portName = parts.at(0);
     record.systemLocation = QStringLiteral("/dev/") + record.portName;
@@ -121,8 +121,8 @@ void TestSerialPortOrder::probingOrder()
     std::sort(ports.begin(), ports.end());
     do {
         QList<SerialPortRecord> records;
-        for (const QString &spec : qAsConst(ports))
-            records.append(port(spec));
+        for (const QString &portText : qAsConst(ports))
+            records.append(port(portText));
         std::sort(records.begin(), records.end(),
                   [&](const SerialPortRecord &a, const SerialPortRecord &b) {
                       return serialPortLess(preferred, a, b);
