@@ -14,7 +14,7 @@ bool isLight(int theme)
     return theme != ThemeManager::Dark;
 }
 
-// Read at each call, so the switch can be turned on in a running session.
+// Read at each call, unlike the other diagnostic switches.
 bool themeVerbose()
 {
     return qEnvironmentVariableIntValue("CVL_THEME_VERBOSE_LOG") != 0;
