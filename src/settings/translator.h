@@ -3,7 +3,10 @@
 // Answers the application's translation calls from a language workbook: one
 // table per language column, keyed by the English source text. Context,
 // disambiguation and plural count are ignored, so one source text has one
-// translation per language throughout the application.
+// translation per language throughout the application. translate() may run on
+// any thread while the tables stay unchanged; the language manager changes
+// them only while the translator is out of the application, which Qt's own
+// translator lock then keeps from any caller.
 
 #include <QMap>
 #include <QString>

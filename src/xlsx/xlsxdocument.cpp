@@ -4,6 +4,7 @@
 #include "xlsxpartparsers.h"
 
 #include <QDebug>
+#include <QFileDevice>
 
 namespace Xlsx {
 
@@ -36,6 +37,9 @@ Document::Document(QIODevice *device)
     m_loaded = load(device);
     if (!m_loaded) {
         m_sheets.clear();
+        const auto *file = qobject_cast<const QFileDevice *>(device);
+        if (file && !file->fileName().isEmpty())
+            m_error = file->fileName() + QStringLiteral(": ") + m_error;
         qWarning().noquote() << "Cannot read workbook:" << m_error;
     }
 }
