@@ -1,0 +1,7 @@
+#include "guioptions.h"
+
+GuiOptions &GuiOptions::instance()
+{
+    static GuiOptions options;
+    return options;
+}
