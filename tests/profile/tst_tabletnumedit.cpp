@@ -87,6 +87,7 @@ private slots:
     void adapterRules_data();
     void adapterRules();
     void setUnitTypedWithSuffix();
+    void deletedWhileKeypadOpen();
 
 private:
     void open();
@@ -657,6 +658,22 @@ void TestTabletNumEdit::setUnitTypedWithSuffix()
     QCOMPARE(text, QString("500 MHz"));
     QCOMPARE(unit, QString("MHz"));
     QCOMPARE(m_edit->value(), 1.0);
+}
+
+void TestTabletNumEdit::deletedWhileKeypadOpen()
+{
+    // An owner may delete its edit with the keypad open on it (the graph
+    // dialog deletes itself on close): the keypad lets go without touching it.
+    configure(m_edit, "gate");
+    open();
+    type("42");
+    delete m_edit;
+    m_edit = nullptr;
+    QVERIFY(!keypad()->isVisible());
+    QCOMPARE(keypad()->source(), nullptr);
+    press("btnUp");
+    press("btnOk");
+    QVERIFY(m_log.isEmpty());
 }
 
 QTEST_MAIN(TestTabletNumEdit)

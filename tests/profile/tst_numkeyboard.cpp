@@ -1,0 +1,527 @@
+// The numeric keypad against a recording adapter: what it asks of the
+// adapter, in which order, and how it opens, closes and places itself.
+
+#include "baseprofile.h"
+#include "guicontext.h"
+#include "inumprofileadapter.h"
+#include "keypaddriver.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace KeypadDriver;
+
+namespace {
+
+class TestProfile : public Profile::BaseProfile
+{
+public:
+    using BaseProfile::BaseProfile;
+    void reload() override { }
+    QVariant value() const override { return {}; }
+};
+
+// Keeps the interface's default for unit buttons and writes down every call.
+class RecordingAdapter : public Profile::INumProfileAdapter
+{
+public:
+    void editText(QString &text, QString &unit) override
+    {
+        calls << "editText";
+        text = display;
+        unit = editUnit;
+    }
+    QString displayText() override { return display; }
+    QStringList units() override { return unitList; }
+    void setEditText(const QString &text) override { calls << "setEditText " + text; }
+    void stepUp() override
+    {
+        calls << "stepUp";
+        display = "up";
+        if (profile)
+            emit profile->profileChanged();
+    }
+    void stepDown() override
+    {
+        calls << "stepDown";
+        display = "down";
+        if (profile)
+            emit profile->profileChanged();
+    }
+    void fixup(QString &text) override
+    {
+        calls << "fixup " + text;
+        text = text.trimmed();
+    }
+
+    QStringList calls;
+    QString display = "1.5 GHz";
+    QString editUnit;
+    QStringList unitList;
+    Profile::BaseProfile *profile = nullptr;
+};
+
+} // namespace
+
+class TestNumKeyboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void form();
+    void unitButtons_data();
+    void unitButtons();
+    void pointRules();
+    void signKey();
+    void digitsAndBackspace();
+    void unitButtonFallsBackToTypedText();
+    void confirmAndReturn();
+    void stepsRefreshUntilTyped();
+    void profileChangeAfterTypingKeepsText();
+    void pressOnFieldOnlySelects();
+    void outsidePressClosesAndReachesTarget();
+    void outsideTouchCloses();
+    void pressInsideKeepsOpen();
+    void secondSourceEndsFirstUse();
+    void escapeEndsUseOnce();
+    void staysOnTopFollowsSource();
+    void placement_data();
+    void placement();
+    void dragByTitle();
+    void deletedSourceIsLeftAlone();
+    void deletedProfileIsLeftAlone();
+    void plainWidgetSource();
+
+private:
+    void open(bool centred = false);
+
+    std::unique_ptr<QMainWindow> m_window;
+    QPushButton *m_source = nullptr;
+    QPushButton *m_target = nullptr;
+    std::unique_ptr<TestProfile> m_profile;
+    std::unique_ptr<RecordingAdapter> m_adapter;
+    int m_closed = 0;
+};
+
+void TestNumKeyboard::initTestCase()
+{
+    m_window = std::make_unique<QMainWindow>();
+    auto *central = new QWidget;
+    m_window->setCentralWidget(central);
+    m_source = new QPushButton("source", central);
+    m_source->setCheckable(true);
+    m_source->setGeometry(10, 10, 100, 40);
+    m_target = new QPushButton("target", central);
+    m_target->setGeometry(10, 300, 100, 40);
+    // Frameless like the application's own, so its client area is its frame.
+    m_window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    m_window->setGeometry(0, 0, 800, 600);
+    Utils::GUIContext::instance()->setMainWindow(m_window.get());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestNumKeyboard::init()
+{
+    m_profile = std::make_unique<TestProfile>();
+    m_profile->setName("Level Offset");
+    m_adapter = std::make_unique<RecordingAdapter>();
+    m_adapter->profile = m_profile.get();
+    m_closed = 0;
+}
+
+void TestNumKeyboard::cleanup()
+{
+    keypad()->hide();
+    m_source->setProperty("keyboardStaysOnTop", QVariant());
+    m_window->setGeometry(0, 0, 800, 600);
+}
+
+void TestNumKeyboard::open(bool centred)
+{
+    keypad()->showFor(m_profile.get(), m_adapter.get(), m_source, centred, [this] { ++m_closed; });
+    QVERIFY(keypad()->isVisible());
+}
+
+void TestNumKeyboard::form()
+{
+    open();
+    Profile::NumKeyboard *k = keypad();
+    QCOMPARE(k->objectName(), QString("NumKeyboard"));
+    QCOMPARE(k->size(), QSize(340, 535));
+    QCOMPARE(k->minimumSize(), k->maximumSize());
+    QVERIFY(k->windowFlags().testFlag(Qt::Tool));
+    QVERIFY(k->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(k->testAttribute(Qt::WA_StyledBackground));
+
+    auto *name = k->findChild<QLabel *>("nameLabel");
+    QVERIFY(name);
+    QCOMPARE(name->text(), QString("Level Offset"));
+    QCOMPARE(name->cursor().shape(), Qt::SizeAllCursor);
+
+    const QStringList keys {"btn0",     "btn1",     "btn2",    "btn3",    "btn4",  "btn5",
+                            "btn6",     "btn7",     "btn8",    "btn9",    "btnP",  "btnC",
+                            "btnBack",  "btnEsc",   "btnUp",   "btnDown", "btnOk", "btnUnit1",
+                            "btnUnit2", "btnUnit3", "btnUnit4"};
+    for (const QString &name : keys) {
+        QPushButton *button = key(name);
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    }
+    QCOMPARE(key("btnP")->text(), QString("."));
+    QCOMPARE(key("btnC")->text(), QString("+/-"));
+    QCOMPARE(key("btnBack")->text(), QString("\u2190"));
+    QCOMPARE(key("btnDown")->text(), QString("\u25BC"));
+    QCOMPARE(key("btnUp")->text(), QString("\u25B2"));
+    QCOMPARE(key("btnEsc")->text(), QString("Esc"));
+    QVERIFY(key("btnUnit2")->styleSheet().contains("max-height: 100px"));
+
+    // The field opens on the adapter's text, all selected.
+    QCOMPARE(field()->text(), QString("1.5 GHz"));
+    QCOMPARE(field()->selectedText(), QString("1.5 GHz"));
+    QVERIFY(field()->isFresh());
+    QVERIFY(m_source->isChecked());
+    QCOMPARE(m_source->property("checked").toBool(), true);
+}
+
+void TestNumKeyboard::unitButtons_data()
+{
+    QTest::addColumn<QStringList>("units");
+    QTest::addColumn<QString>("editUnit");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QString>("okText"); // empty: hidden
+
+    QTest::newRow("no units") << QStringList() << "" << 0 << "Confirm";
+    QTest::newRow("no units, adapter unit") << QStringList() << "dB" << 0 << "dB";
+    QTest::newRow("one unit") << QStringList {"ms"} << "ms" << 1 << "";
+    QTest::newRow("two units") << QStringList {"MHz", "GHz"} << "GHz" << 2 << "";
+    QTest::newRow("five units") << QStringList {"Hz", "kHz", "MHz", "GHz", "THz"} << "GHz" << 4
+                                << "";
+}
+
+void TestNumKeyboard::unitButtons()
+{
+    QFETCH(QStringList, units);
+    QFETCH(QString, editUnit);
+    QFETCH(int, shown);
+    QFETCH(QString, okText);
+
+    m_adapter->unitList = units;
+    m_adapter->editUnit = editUnit;
+    open();
+    for (int i = 0; i < 4; ++i) {
+        QPushButton *button = key(QString("btnUnit%1").arg(i + 1));
+        QCOMPARE(button->isVisible(), i < shown);
+        if (i < shown)
+            QCOMPARE(button->text(), units.at(i));
+    }
+    QCOMPARE(key("btnOk")->isVisible(), !okText.isEmpty());
+    if (!okText.isEmpty())
+        QCOMPARE(key("btnOk")->text(), okText);
+}
+
+void TestNumKeyboard::pointRules()
+{
+    open();
+    // The whole text is selected: a point would replace it.
+    type(".");
+    QCOMPARE(field()->text(), QString("1.5 GHz"));
+    field()->clear();
+    type(".");
+    QCOMPARE(field()->text(), QString());
+    type("1.");
+    type(".");
+    QCOMPARE(field()->text(), QString("1."));
+    type("25.");
+    QCOMPARE(field()->text(), QString("1.25"));
+}
+
+void TestNumKeyboard::signKey()
+{
+    open();
+    type("-");
+    QCOMPARE(field()->text(), QString("-")); // selected text becomes "-"
+    type("5");
+    QCOMPARE(field()->text(), QString("-5"));
+    type("-");
+    QCOMPARE(field()->text(), QString("5"));
+    type("-");
+    QCOMPARE(field()->text(), QString("-5"));
+    field()->clear();
+    type("-");
+    QCOMPARE(field()->text(), QString("-"));
+}
+
+void TestNumKeyboard::digitsAndBackspace()
+{
+    open();
+    type("0123456789");
+    QCOMPARE(field()->text(), QString("0123456789"));
+    QVERIFY(!field()->isFresh());
+    type("<<<");
+    QCOMPARE(field()->text(), QString("0123456"));
+}
+
+void TestNumKeyboard::unitButtonFallsBackToTypedText()
+{
+    m_adapter->unitList = QStringList {"MHz", "GHz"};
+    open();
+    type("1500");
+    m_adapter->calls.clear();
+    QTest::mouseClick(unitButton("MHz"), Qt::LeftButton);
+    QCOMPARE(m_adapter->calls, (QStringList {"fixup 1500MHz", "setEditText 1500MHz"}));
+    QVERIFY(!keypad()->isVisible());
+    QCOMPARE(m_closed, 1);
+
+    // An existing unit suffix is replaced, ignoring case.
+    open();
+    field()->setText("2.5 ghz");
+    m_adapter->calls.clear();
+    QTest::mouseClick(unitButton("MHz"), Qt::LeftButton);
+    QCOMPARE(m_adapter->calls, (QStringList {"fixup 2.5MHz", "setEditText 2.5MHz"}));
+}
+
+void TestNumKeyboard::confirmAndReturn()
+{
+    open();
+    type("42");
+    m_adapter->calls.clear();
+    press("btnOk");
+    QCOMPARE(m_adapter->calls, (QStringList {"fixup 42", "setEditText 42"}));
+    QCOMPARE(m_closed, 1);
+
+    // Return works also when the confirm button is hidden behind units.
+    m_adapter->unitList = QStringList {"ms"};
+    open();
+    QVERIFY(!key("btnOk")->isVisible());
+    type("7");
+    m_adapter->calls.clear();
+    QTest::keyPress(field(), Qt::Key_Return);
+    QVERIFY(keypad()->isVisible()); // on the release, not the press
+    QTest::keyRelease(field(), Qt::Key_Return);
+    QCOMPARE(m_adapter->calls, (QStringList {"fixup 7", "setEditText 7"}));
+    QVERIFY(!keypad()->isVisible());
+    QCOMPARE(m_closed, 2);
+}
+
+void TestNumKeyboard::stepsRefreshUntilTyped()
+{
+    open();
+    type("12");
+    press("btnUp");
+    // The typed digits are not handed to the adapter: the step is its own.
+    QCOMPARE(m_adapter->calls, (QStringList {"editText", "stepUp"}));
+    QCOMPARE(field()->text(), QString("up"));
+    QCOMPARE(field()->selectedText(), QString("up"));
+    press("btnDown");
+    QCOMPARE(field()->text(), QString("down"));
+    QVERIFY(keypad()->isVisible());
+    QCOMPARE(m_closed, 0);
+}
+
+void TestNumKeyboard::profileChangeAfterTypingKeepsText()
+{
+    open();
+    m_adapter->display = "2 GHz";
+    emit m_profile->profileChanged(Profile::BaseProfile::ValueChanged);
+    QCOMPARE(field()->text(), QString("2 GHz")); // still fresh: refreshed
+    type("9");
+    m_adapter->display = "3 GHz";
+    emit m_profile->profileChanged();
+    QCOMPARE(field()->text(), QString("9"));
+}
+
+void TestNumKeyboard::pressOnFieldOnlySelects()
+{
+    open();
+    field()->deselect();
+    QTest::mouseClick(field(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(field()->selectedText(), QString("1.5 GHz"));
+    type("3");
+    QTest::mouseClick(field(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(field()->selectedText(), QString());
+}
+
+void TestNumKeyboard::outsidePressClosesAndReachesTarget()
+{
+    open();
+    QTest::mousePress(m_target, Qt::LeftButton);
+    QVERIFY(!keypad()->isVisible());
+    QVERIFY(m_target->isDown());
+    QTest::mouseRelease(m_target, Qt::LeftButton);
+    QCOMPARE(m_closed, 1);
+    QVERIFY(!m_source->isChecked());
+    QCOMPARE(m_source->property("checked").toBool(), false);
+}
+
+void TestNumKeyboard::outsideTouchCloses()
+{
+    QTouchDevice *device = QTest::createTouchDevice();
+    open();
+    QTest::touchEvent(m_window.get(), device).press(0, QPoint(50, 320), m_window.get());
+    QTest::touchEvent(m_window.get(), device).release(0, QPoint(50, 320), m_window.get());
+    QVERIFY(!keypad()->isVisible());
+    QCOMPARE(m_closed, 1);
+}
+
+void TestNumKeyboard::pressInsideKeepsOpen()
+{
+    open();
+    QTest::mouseClick(key("btn5"), Qt::LeftButton);
+    QTest::mouseClick(keypad()->findChild<QLabel *>("nameLabel"), Qt::LeftButton);
+    QTest::mouseClick(keypad(), Qt::LeftButton, {}, QPoint(2, 200));
+    QVERIFY(keypad()->isVisible());
+    QCOMPARE(m_closed, 0);
+}
+
+void TestNumKeyboard::secondSourceEndsFirstUse()
+{
+    QPushButton second("second", m_window->centralWidget());
+    second.setCheckable(true);
+    RecordingAdapter secondAdapter;
+    QStringList order;
+
+    keypad()->showFor(m_profile.get(), m_adapter.get(), m_source, false, [&] {
+        order << "first closed";
+        QCOMPARE(keypad()->source(), nullptr);
+        QVERIFY(!m_source->isChecked());
+    });
+    QVERIFY(m_source->isChecked());
+    keypad()->showFor(m_profile.get(), &secondAdapter, &second, false,
+                      [&] { order << "second closed"; });
+    order << "second open";
+    QCOMPARE(keypad()->source(), &second);
+    QVERIFY(second.isChecked());
+    QCOMPARE(field()->text(), QString("1.5 GHz"));
+
+    press("btnEsc");
+    QCOMPARE(order, (QStringList {"first closed", "second open", "second closed"}));
+    QVERIFY(!second.isChecked());
+}
+
+void TestNumKeyboard::escapeEndsUseOnce()
+{
+    open();
+    press("btnEsc");
+    QVERIFY(!keypad()->isVisible());
+    keypad()->hide();
+    QCOMPARE(m_closed, 1);
+    QCOMPARE(keypad()->source(), nullptr);
+    // Nothing was typed and nothing confirmed.
+    QCOMPARE(m_adapter->calls, QStringList {"editText"});
+}
+
+void TestNumKeyboard::staysOnTopFollowsSource()
+{
+    open();
+    QVERIFY(!keypad()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    m_source->setProperty("keyboardStaysOnTop", true);
+    open();
+    QVERIFY(keypad()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(keypad()->windowFlags().testFlag(Qt::Tool));
+    m_source->setProperty("keyboardStaysOnTop", false);
+    open();
+    QVERIFY(!keypad()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void TestNumKeyboard::placement_data()
+{
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<bool>("centred");
+    QTest::addColumn<QPoint>("expected");
+
+    QTest::newRow("1280 x 800 right") << QRect(0, 0, 1280, 800) << false << QPoint(940, 132);
+    QTest::newRow("1280 x 800 centred") << QRect(0, 0, 1280, 800) << true << QPoint(470, 132);
+    QTest::newRow("offset window right") << QRect(100, 50, 800, 600) << false << QPoint(560, 82);
+    QTest::newRow("odd width centred") << QRect(0, 0, 801, 601) << true << QPoint(230, 33);
+}
+
+void TestNumKeyboard::placement()
+{
+    QFETCH(QRect, window);
+    QFETCH(bool, centred);
+    QFETCH(QPoint, expected);
+
+    m_window->setGeometry(window);
+    QTRY_COMPARE(m_window->geometry(), window);
+    QCOMPARE(m_window->mapToGlobal(QPoint(0, 0)), window.topLeft());
+    open(centred);
+    QCOMPARE(keypad()->pos(), expected);
+}
+
+void TestNumKeyboard::dragByTitle()
+{
+    open();
+    auto *name = keypad()->findChild<QLabel *>("nameLabel");
+    const QPoint start = keypad()->pos();
+    const QPoint local(20, 10);
+    const QPoint global = name->mapToGlobal(local);
+
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(name, &press);
+    QMouseEvent move(QEvent::MouseMove, local + QPoint(-30, 25), global + QPoint(-30, 25),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(name, &move);
+    QCOMPARE(keypad()->pos(), start + QPoint(-30, 25));
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global + QPoint(-30, 25), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(name, &release);
+    QMouseEvent after(QEvent::MouseMove, local, global + QPoint(50, 50), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(name, &after);
+    QCOMPARE(keypad()->pos(), start + QPoint(-30, 25));
+    QVERIFY(keypad()->isVisible());
+}
+
+void TestNumKeyboard::deletedSourceIsLeftAlone()
+{
+    auto *source = new QPushButton("temporary", m_window->centralWidget());
+    source->setCheckable(true);
+    keypad()->showFor(m_profile.get(), m_adapter.get(), source, true, [this] { ++m_closed; });
+    QVERIFY(source->isChecked());
+    delete source;
+
+    // The use ends without reaching the source, its callback or the adapter.
+    QVERIFY(!keypad()->isVisible());
+    QCOMPARE(keypad()->source(), nullptr);
+    QCOMPARE(m_closed, 0);
+    m_adapter->calls.clear();
+    press("btnUp");
+    press("btnOk");
+    QVERIFY(m_adapter->calls.isEmpty());
+}
+
+void TestNumKeyboard::deletedProfileIsLeftAlone()
+{
+    open();
+    m_profile.reset();
+    QVERIFY(!keypad()->isVisible());
+    QCOMPARE(m_closed, 0);
+    QVERIFY(!m_source->isChecked()); // the source itself is still there
+    m_adapter->calls.clear();
+    press("btnDown");
+    QVERIFY(m_adapter->calls.isEmpty());
+}
+
+void TestNumKeyboard::plainWidgetSource()
+{
+    QWidget card(m_window->centralWidget());
+    keypad()->showFor(m_profile.get(), m_adapter.get(), &card, true, [this] { ++m_closed; });
+    QCOMPARE(card.property("checked").toBool(), true);
+    press("btnEsc");
+    QCOMPARE(card.property("checked").toBool(), false);
+    QCOMPARE(m_closed, 1);
+}
+
+QTEST_MAIN(TestNumKeyboard)
+#include "tst_numkeyboard.moc"

@@ -1,0 +1,439 @@
+// The tablet combo box (menu and inline pop-up), switch and label buttons.
+
+#include "tabletcombobox.h"
+#include "tabletlabelbutton.h"
+#include "tabletswitchbutton.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using Profile::TabletComboBox;
+using Profile::TabletLabelButton;
+using Profile::TabletSwitchButton;
+
+namespace {
+
+// Runs `action` on the menu once it is open; the click that opens it blocks.
+void whenMenuOpens(const std::function<void(QMenu *)> &action)
+{
+    QTimer::singleShot(0, [action] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        action(menu);
+    });
+}
+
+QList<QPushButton *> options(QFrame *popup)
+{
+    return popup->findChildren<QPushButton *>();
+}
+
+} // namespace
+
+class TestTabletButtons : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void forms_data();
+    void forms();
+    void menuChoice_data();
+    void menuChoice();
+    void menuDismissedEmitsNothing();
+    void menuStartsOnCurrentItem();
+    void setCurrentTextIsSilent();
+    void inlineChoiceByClick();
+    void inlineSecondClickCloses();
+    void inlinePressElsewhereCloses();
+    void inlineTouchChoosesOption();
+    void inlineClosesWhenComboHides();
+    void inlineWithoutItemsUsesMenu();
+    void inlinePlacement_data();
+    void inlinePlacement();
+    void inlineLowComboGetsTallOptions();
+    void inlineDestroyedComboClosesPopup();
+    void switchEmitsOncePerClick();
+    void switchSetStateIsSilent();
+    void labelButtonNeverStaysChecked();
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    TabletComboBox *m_combo = nullptr;
+    QStringList m_log;
+};
+
+void TestTabletButtons::init()
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(600, 400);
+    m_combo = new TabletComboBox(m_window.get());
+    m_combo->setGeometry(20, 20, 140, 90);
+    m_combo->setName("Power Unit");
+    m_combo->setItems({"dBm", "Watt"});
+    m_combo->setCurrentText("dBm");
+    m_log.clear();
+    connect(m_combo, &TabletComboBox::currentTextChanged, this,
+            [this](const QString &text) { m_log << text; });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestTabletButtons::cleanup()
+{
+    m_window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestTabletButtons::forms_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value"); // empty: no value label
+
+    QTest::newRow("combo") << "combo"
+                           << "TabletComboBox"
+                           << "Name"
+                           << "Value";
+    QTest::newRow("switch") << "switch"
+                            << "TabletSwitchButton"
+                            << "Name"
+                            << "Off";
+    QTest::newRow("label") << "label"
+                           << "TabletLabelButton"
+                           << "Action"
+                           << "";
+}
+
+void TestTabletButtons::forms()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, objectName);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+
+    std::unique_ptr<QPushButton> button;
+    if (kind == "combo")
+        button = std::make_unique<TabletComboBox>();
+    else if (kind == "switch")
+        button = std::make_unique<TabletSwitchButton>();
+    else
+        button = std::make_unique<TabletLabelButton>();
+
+    QCOMPARE(button->objectName(), objectName);
+    QVERIFY(button->isCheckable());
+    QCOMPARE(button->size(), QSize(140, 90));
+    auto *layout = button->findChild<QLayout *>("verticalLayout");
+    QVERIFY(layout);
+    QCOMPARE(layout->contentsMargins(), QMargins(3, 0, 3, 0));
+    auto *nameLabel = button->findChild<QLabel *>("nameLabel");
+    QVERIFY(nameLabel);
+    QCOMPARE(nameLabel->text(), name);
+    QCOMPARE(nameLabel->alignment(), Qt::AlignCenter);
+    auto *valueLabel = button->findChild<QLabel *>("valueLabel");
+    QCOMPARE(valueLabel != nullptr, !value.isEmpty());
+    if (valueLabel)
+        QCOMPARE(valueLabel->text(), value);
+}
+
+void TestTabletButtons::menuChoice_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("chosen");
+
+    QTest::newRow("another item") << 1 << "Watt";
+    QTest::newRow("the current item again") << 0 << "dBm";
+}
+
+void TestTabletButtons::menuChoice()
+{
+    QFETCH(int, index);
+    QFETCH(QString, chosen);
+
+    bool checkedWhileOpen = false;
+    whenMenuOpens([&](QMenu *menu) {
+        checkedWhileOpen = m_combo->isChecked();
+        QCOMPARE(menu->actions().size(), 2);
+        menu->setActiveAction(menu->actions().at(index));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(m_combo, Qt::LeftButton);
+
+    QVERIFY(checkedWhileOpen);
+    QVERIFY(!m_combo->isChecked());
+    QCOMPARE(m_log, QStringList {chosen});
+    QCOMPARE(m_combo->currentText(), chosen);
+    QCOMPARE(m_combo->findChild<QLabel *>("valueLabel")->text(), chosen);
+}
+
+void TestTabletButtons::menuDismissedEmitsNothing()
+{
+    whenMenuOpens([](QMenu *menu) { QTest::keyClick(menu, Qt::Key_Escape); });
+    QTest::mouseClick(m_combo, Qt::LeftButton);
+    QVERIFY(m_log.isEmpty());
+    QVERIFY(!m_combo->isChecked());
+    QCOMPARE(m_combo->currentText(), QString("dBm"));
+}
+
+void TestTabletButtons::menuStartsOnCurrentItem()
+{
+    m_combo->setCurrentText("Watt");
+    QString active;
+    QPoint shownAt;
+    whenMenuOpens([&](QMenu *menu) {
+        active = menu->activeAction() ? menu->activeAction()->text() : QString();
+        shownAt = menu->pos();
+        menu->close();
+    });
+    QTest::mouseClick(m_combo, Qt::LeftButton);
+    QCOMPARE(active, QString("Watt"));
+    QCOMPARE(shownAt, m_combo->mapToGlobal(QPoint(0, m_combo->height())));
+}
+
+void TestTabletButtons::setCurrentTextIsSilent()
+{
+    m_combo->setCurrentText("Watt");
+    QVERIFY(m_log.isEmpty());
+    QCOMPARE(m_combo->findChild<QLabel *>("valueLabel")->text(), QString("Watt"));
+}
+
+void TestTabletButtons::inlineChoiceByClick()
+{
+    m_combo->setProperty("tabletComboBoxInlinePopup", true);
+    QTest::mouseClick(m_combo, Qt::LeftButton);
+    QFrame *popup = m_combo->inlinePopup();
+    QVERIFY(popup);
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->parentWidget(), m_window.get());
+    QCOMPARE(popup->objectName(), QString("tabletComboBoxInlinePopup"));
+    QCOMPARE(popup->property("minibarInputMask").toBool(), true);
+    QVERIFY(m_combo->isChecked());
+    QVERIFY(!QApplication::activePopupWidget()); // no menu
+
+    const QList<QPushButton *> buttons = options(popup);
+    QCOMPARE(buttons.size(), 2);
+    QCOMPARE(buttons.at(0)->text(), QString("dBm"));
+    QVERIFY(buttons.at(0)->isChecked());
+    QVERIFY(!buttons.at(1)->isChecked());
+    QCOMPARE(popup->width(), m_combo->width());
+
+    QPointer<QFrame> guard(popup);
+    QTest::mouseClick(buttons.at(1), Qt::LeftButton);
+    QCOMPARE(m_log, QStringList {"Watt"});
+    QCOMPARE(m_combo->currentText(), QString("Watt"));
+    QVERIFY(!m_combo->inlinePopup());
+    QVERIFY(!m_combo->isChecked());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!guard);
+}
+
+void TestTabletButtons::inlineSecondClickCloses()
+{
+    m_combo->setProperty("tabletComboBoxInlinePopup", true);
+    QTest::mouseClick(m_combo, Qt::LeftButton);
+    QVERIFY(m_combo->inlinePopup());
+    QTest::mouseClick(m_combo, Qt::LeftButton);
+    QVERIFY(!m_combo->inlinePopup());
+    QVERIFY(!m_combo->isChecked());
+    QVERIFY(m_log.isEmpty());
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
+void TestTabletButtons::inlinePressElsewhereCloses()
+{
+    QPushButton other("other", m_window.get());
+    other.setGeometry(400, 300, 80, 30);
+    other.show();
+    m_combo->setProperty("tabletComboBoxInlinePopup", true);
+    QTest::mouseClick(m_combo, Qt::LeftButton);
+    QVERIFY(m_combo->inlinePopup());
+
+    QTest::mousePress(&other, Qt::LeftButton);
+    QVERIFY(!m_combo->inlinePopup());
+    QVERIFY(other.isDown()); // the press still reaches its target
+    QTest::mouseRelease(&other, Qt::LeftButton);
+    QVERIFY(!m_combo->isChecked());
+    QVERIFY(m_log.isEmpty());
+}
+
+void TestTabletButtons::inlineTouchChoosesOption()
+{
+    QTouchDevice *device = QTest::createTouchDevice();
+    m_combo->setProperty("tabletComboBoxInlinePopup", true);
+    QTest::mouseClick(m_combo, Qt::LeftButton);
+    QFrame *popup = m_combo->inlinePopup();
+    QVERIFY(popup);
+    QPushButton *watt = options(popup).at(1);
+    const QPoint at = watt->mapTo(m_window.get(), watt->rect().center());
+
+    QTest::touchEvent(m_window.get(), device).press(0, at, m_window.get());
+    QVERIFY(m_combo->inlinePopup()); // a touch inside keeps it open
+    QTest::touchEvent(m_window.get(), device).release(0, at, m_window.get());
+    QCOMPARE(m_log, QStringList {"Watt"});
+    QVERIFY(!m_combo->inlinePopup());
+}
+
+void TestTabletButtons::inlineClosesWhenComboHides()
+{
+    m_combo->setProperty("tabletComboBoxInlinePopup", true);
+    QTest::mouseClick(m_combo, Qt::LeftButton);
+    QVERIFY(m_combo->inlinePopup());
+    m_combo->hide();
+    QVERIFY(!m_combo->inlinePopup());
+    QVERIFY(m_log.isEmpty());
+}
+
+void TestTabletButtons::inlineWithoutItemsUsesMenu()
+{
+    m_combo->setItems({});
+    m_combo->setProperty("tabletComboBoxInlinePopup", true);
+    bool menuShown = false;
+    whenMenuOpens([&](QMenu *menu) {
+        menuShown = true;
+        menu->close();
+    });
+    QTest::mouseClick(m_combo, Qt::LeftButton);
+    QVERIFY(menuShown);
+    QVERIFY(!m_combo->isChecked());
+}
+
+void TestTabletButtons::inlinePlacement_data()
+{
+    QTest::addColumn<QRect>("combo");
+    QTest::addColumn<QSize>("popup");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QPoint>("expected");
+
+    const QSize window(600, 400);
+    QTest::newRow("below") << QRect(20, 20, 140, 90) << QSize(140, 180) << window
+                           << QPoint(20, 110);
+    QTest::newRow("above near the bottom")
+        << QRect(20, 300, 140, 90) << QSize(140, 180) << window << QPoint(20, 120);
+    QTest::newRow("exactly fits below")
+        << QRect(20, 130, 140, 90) << QSize(140, 180) << window << QPoint(20, 220);
+    QTest::newRow("shifted left near the right edge")
+        << QRect(500, 20, 140, 90) << QSize(140, 180) << window << QPoint(460, 110);
+    QTest::newRow("too tall both ways starts at the top")
+        << QRect(20, 150, 140, 90) << QSize(140, 380) << window << QPoint(20, 0);
+    QTest::newRow("wider than the window starts at the left")
+        << QRect(20, 20, 700, 90) << QSize(700, 100) << window << QPoint(0, 110);
+}
+
+void TestTabletButtons::inlinePlacement()
+{
+    QFETCH(QRect, combo);
+    QFETCH(QSize, popup);
+    QFETCH(QSize, window);
+    QFETCH(QPoint, expected);
+    QCOMPARE(TabletComboBox::inlinePopupPosition(combo, popup, window), expected);
+}
+
+void TestTabletButtons::inlineLowComboGetsTallOptions()
+{
+    // A real pop-up near the bottom right of its window, from a low combo box.
+    m_combo->setGeometry(540, 370, 100, 24);
+    m_combo->setProperty("tabletComboBoxInlinePopup", true);
+    QTest::mouseClick(m_combo, Qt::LeftButton);
+    QFrame *popup = m_combo->inlinePopup();
+    QVERIFY(popup);
+    for (QPushButton *option : options(popup))
+        QVERIFY(option->height() >= 36);
+    QCOMPARE(popup->width(), 100);
+    QCOMPARE(popup->geometry().bottom() + 1, 370); // opened upward
+    QCOMPARE(popup->x(), 500); // kept inside the right edge
+}
+
+void TestTabletButtons::inlineDestroyedComboClosesPopup()
+{
+    m_combo->setProperty("tabletComboBoxInlinePopup", true);
+    QTest::mouseClick(m_combo, Qt::LeftButton);
+    QPointer<QFrame> popup = m_combo->inlinePopup();
+    QVERIFY(popup);
+    delete m_combo;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!popup);
+    // The application filter is gone with it: presses still work.
+    QPushButton other("other", m_window.get());
+    other.show();
+    QTest::mouseClick(&other, Qt::LeftButton);
+}
+
+void TestTabletButtons::switchEmitsOncePerClick()
+{
+    TabletSwitchButton button(m_window.get());
+    button.show();
+    QSignalSpy spy(&button, &TabletSwitchButton::toggled);
+    auto *value = button.findChild<QLabel *>("valueLabel");
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toBool(), true);
+    QVERIFY(button.isChecked());
+    QVERIFY(button.state());
+    QCOMPARE(value->text(), QString("On"));
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(0).toBool(), false);
+    QVERIFY(!button.isChecked());
+    QCOMPARE(value->text(), QString("Off"));
+
+    // A connection by name finds the switch's own signal, not the base's.
+    QSignalSpy byName(&button, SIGNAL(toggled(bool)));
+    button.setState(true);
+    QCOMPARE(byName.count(), 0);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(byName.count(), 1);
+    QCOMPARE(spy.count(), 3);
+}
+
+void TestTabletButtons::switchSetStateIsSilent()
+{
+    TabletSwitchButton button;
+    QSignalSpy own(&button, &TabletSwitchButton::toggled);
+    button.setState(true);
+    QVERIFY(button.isChecked());
+    QCOMPARE(button.findChild<QLabel *>("valueLabel")->text(), QString("On"));
+    button.setState(false);
+    QCOMPARE(own.count(), 0);
+    // The base button's own signal follows the checked state; that is why
+    // owners connect to the switch's signal.
+    QSignalSpy base(static_cast<QAbstractButton *>(&button), &QAbstractButton::toggled);
+    button.setState(true);
+    QCOMPARE(base.count(), 1);
+    QCOMPARE(own.count(), 0);
+}
+
+void TestTabletButtons::labelButtonNeverStaysChecked()
+{
+    TabletLabelButton button(m_window.get());
+    button.setName("Zero");
+    button.show();
+    bool checkedInSlot = true;
+    int clicks = 0;
+    connect(&button, &QPushButton::clicked, this, [&] {
+        ++clicks;
+        checkedInSlot = button.isChecked();
+    });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(clicks, 2);
+    QVERIFY(!checkedInSlot);
+    QVERIFY(!button.isChecked());
+    QCOMPARE(button.findChild<QLabel *>("nameLabel")->text(), QString("Zero"));
+}
+
+QTEST_MAIN(TestTabletButtons)
+#include "tst_tabletbuttons.moc"
