@@ -1,0 +1,152 @@
+// Screenshots of the program's widgets under both theme style sheets, for
+// checking their look by eye. Needs a real X display (run it through
+// take-screenshots.sh, which starts one with xvfb-run).
+//
+// Usage: corvalis_screenshots <output-folder> [scene...]
+
+#include "scenes.h"
+
+#include "configdir.h"
+#include "controlsresources.h"
+#include "corvalisresources.h"
+#include "guicontext.h"
+#include "thememanager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QScreen>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+Shooter::Shooter(QMainWindow *mainWindow, const QString &outputDir, const QString &themeName)
+    : m_mainWindow(mainWindow)
+    , m_outputDir(outputDir)
+    , m_themeName(themeName)
+{
+}
+
+void Shooter::settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool Shooter::saveMainWindowArea(const QString &name)
+{
+    const QRect area = m_mainWindow->frameGeometry();
+    const QPixmap shot
+        = m_mainWindow->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const QString path
+        = QDir(m_outputDir)
+              .filePath(name + QLatin1Char('-') + m_themeName + QStringLiteral(".png"));
+    const bool saved = !shot.isNull() && shot.save(path);
+    if (saved)
+        QTextStream(stdout) << "saved " << path << Qt::endl;
+    else
+        fail(QStringLiteral("could not save ") + path);
+    return saved;
+}
+
+void Shooter::fail(const QString &why)
+{
+    ++m_failures;
+    QTextStream(stderr) << "FAILED " << why << Qt::endl;
+}
+
+namespace {
+
+// Loads the embedded fonts and makes the application font what start-up
+// makes it, so text metrics match the program's.
+void useApplicationFont()
+{
+    QDirIterator fonts(QStringLiteral(":/App/Font"), QDir::Files);
+    while (fonts.hasNext())
+        QFontDatabase::addApplicationFont(fonts.next());
+    QFont font(QStringLiteral("HarmonyOS Sans SC"), 9);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    QApplication::setFont(font);
+}
+
+// Stands in for the main window: the views' background and a little text,
+// so dialogs and toasts are seen in place.
+QMainWindow *newMainWindow(bool light)
+{
+    auto *window = new QMainWindow;
+    window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    auto *central = new QWidget(window);
+    central->setAutoFillBackground(true);
+    QPalette palette = central->palette();
+    palette.setColor(QPalette::Window, light ? QColor(0xF4, 0xF4, 0xF4) : QColor(0, 0, 0));
+    central->setPalette(palette);
+    auto *layout = new QVBoxLayout(central);
+    auto *label = new QLabel(QStringLiteral("-23.47 dBm"), central);
+    label->setAlignment(Qt::AlignCenter);
+    QFont big = label->font();
+    big.setPixelSize(64);
+    label->setFont(big);
+    layout->addWidget(label);
+    window->setCentralWidget(central);
+    window->setGeometry(40, 40, 1000, 640);
+    return window;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        std::fprintf(stderr, "usage: corvalis_screenshots <output-folder> [scene...]\n");
+        return 2;
+    }
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::fprintf(stderr, "needs an X display (platform is %s); use take-screenshots.sh\n",
+                     qPrintable(QGuiApplication::platformName()));
+        return 2;
+    }
+    const QString outputDir = args.takeFirst();
+    QDir().mkpath(outputDir);
+
+    // The theme style sheets are read from the built configuration folder.
+    setApplicationDirOverride(QStringLiteral(SCREENSHOTS_APP_DIR));
+    Controls::initResources();
+    initCorvalisResources();
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    useApplicationFont();
+
+    SceneList scenes;
+    addControlsScenes(scenes);
+
+    int failures = 0;
+    for (const bool light : {false, true}) {
+        ThemeManager::instance()->setTheme(light ? ThemeManager::Light : ThemeManager::Dark);
+        QMainWindow *window = newMainWindow(light);
+        Utils::GUIContext::instance()->setMainWindow(window);
+        window->show();
+        window->raise();
+        Shooter shooter(window, outputDir,
+                        light ? QStringLiteral("light") : QStringLiteral("dark"));
+        shooter.settle(300);
+        for (const Scene &scene : scenes) {
+            if (!args.isEmpty() && !args.contains(scene.name))
+                continue;
+            scene.run(shooter);
+        }
+        failures += shooter.failures();
+        Utils::GUIContext::instance()->setMainWindow(nullptr);
+        delete window;
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// A scene puts one look on screen over the stand-in main window and saves
+// it. Each widget group registers its scenes in a function of its own file;
+// main.cpp calls them all.
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+class QMainWindow;
+class QWidget;
+
+class Shooter
+{
+public:
+    Shooter(QMainWindow *mainWindow, const QString &outputDir, const QString &themeName);
+
+    QMainWindow *mainWindow() const { return m_mainWindow; }
+
+    // Lets animations, timers and repaints run for a while.
+    void settle(int ms = 300);
+
+    // Saves the screen area of the main window (with whatever lies on top
+    // of it) as "<name>-<theme>.png"; returns false on failure.
+    bool saveMainWindowArea(const QString &name);
+
+    // Reports a scene that could not be shot.
+    void fail(const QString &why);
+    int failures() const { return m_failures; }
+
+private:
+    QMainWindow *m_mainWindow;
+    QString m_outputDir;
+    QString m_themeName;
+    int m_failures = 0;
+};
+
+struct Scene
+{
+    QString name;
+    std::function<void(Shooter &)> run;
+};
+
+using SceneList = QVector<Scene>;
+
+// The widget toolkit's scenes: the question box and the toasts.
+void addControlsScenes(SceneList &scenes);
