@@ -67,6 +67,14 @@ void clearSerialError(MeterHandle *handle)
         handle->serialPort.clearError();
 }
 
+void flushTransport(MeterHandle *handle)
+{
+    if (isSerial(handle))
+        handle->serialPort.flush();
+    else
+        handle->tcpSocket.flush();
+}
+
 QByteArray normalisedReply(QByteArray text)
 {
     text.replace('\r', '\n');
@@ -97,10 +105,13 @@ MeterStatus exchange(MeterHandle *handle, const QByteArray &command, QByteArray 
     if (device->write(line) != line.size())
         return STATUS_ERROR_IO;
 
-    // One wait may hand only part of a long command to the system; the write
-    // phase ends when all of it has gone or the time-out has passed.
+    // Hand the command to the system at once where it has room (a short
+    // command always fits), and wait only for what is left: one wait may take
+    // only part of a long command, so the write phase ends when all of it has
+    // gone or the time-out has passed.
     QElapsedTimer writeTimer;
     writeTimer.start();
+    flushTransport(handle);
     while (device->bytesToWrite() > 0) {
         const qint64 remaining = qMax<qint64>(1, timeoutMs - writeTimer.elapsed());
         clearSerialError(handle);
