@@ -49,12 +49,17 @@ private slots:
     void saveCancelledRunsNothing();
 
 private:
+    QTemporaryDir m_configHome;
     QTemporaryDir m_dir;
 };
 
 void TestFileServices::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // The file dialog reads and writes its history in the user's settings;
+    // keep both away from the real ones.
+    QVERIFY(m_configHome.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_configHome.path()));
     touch(m_dir.filePath(QStringLiteral("state_1.xml")));
     touch(m_dir.filePath(QStringLiteral("notes.txt")));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sub")));
