@@ -43,8 +43,8 @@ public:
     void stop();
 
     quint16 tcpPort() const;
-    // Changes after dropLinks or a dropped pseudo-terminal link: a pulled
-    // cable does not come back under the same name.
+    // A dropped pseudo-terminal link (dropLinks, Drop) is a pulled cable: the
+    // terminal is closed and a new one is served, which may get a new name.
     QString ptyPath() const;
     QString errorString() const;
 
