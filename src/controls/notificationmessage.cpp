@@ -101,8 +101,8 @@ QPushButton *buildTitledForm(QWidget *form, const QString &title, const QString 
     auto *horizontalLayout = new QHBoxLayout;
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
     horizontalLayout->setSpacing(10);
-    auto *leadingSpacer = new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
-    horizontalLayout->addItem(leadingSpacer);
+    auto *firstSpacer = new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    horizontalLayout->addItem(firstSpacer);
 
     auto *iconLabel = new QLabel(form);
     iconLabel->setObjectName(QStringLiteral("iconLabel"));
@@ -145,10 +145,10 @@ QPushButton *buildTitledForm(QWidget *form, const QString &title, const QString 
         iconLabel->setPixmap(QPixmap(iconPath));
         iconLabel->setVisible(true);
         // Icon and title sit at the left.
-        leadingSpacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        firstSpacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
     } else {
         iconLabel->setVisible(false);
-        leadingSpacer->changeSize(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+        firstSpacer->changeSize(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     }
     horizontalLayout->invalidate();
 

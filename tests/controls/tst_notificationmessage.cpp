@@ -130,9 +130,9 @@ void TestNotificationMessage::splitMessage_data()
     QTest::newRow("no separator") << "Insufficient Disk Capacity!"
                                   << ""
                                   << "Insufficient Disk Capacity!";
-    QTest::newRow("leading separator") << ";;;abc"
-                                       << ""
-                                       << "abc";
+    QTest::newRow("separator first") << ";;;abc"
+                                     << ""
+                                     << "abc";
     QTest::newRow("trailing separator") << "abc;;;"
                                         << "abc"
                                         << "";
@@ -188,10 +188,10 @@ void TestNotificationMessage::messageFormsTheToast_data()
                                            << "NotificationMsgWithTitle"
                                            << "abc"
                                            << "";
-    QTest::newRow("leading separator") << ";;;abc"
-                                       << "NotificationMsgWithoutTitle"
-                                       << "<none>"
-                                       << "abc";
+    QTest::newRow("separator first") << ";;;abc"
+                                     << "NotificationMsgWithoutTitle"
+                                     << "<none>"
+                                     << "abc";
     QTest::newRow("two separators") << "a;;;b;;;c"
                                     << "NotificationMsgWithoutTitle"
                                     << "<none>"

@@ -87,7 +87,7 @@ void addControlsScenes(SceneList &scenes)
                        shootQuestion(shooter, QStringLiteral("message-dialog-long"),
                                      QStringLiteral("The application will close and the update "
                                                     "will start. Continue? Unsaved measurements "
-                                                    "of this session are kept in the last state."),
+                                                    "of this run are kept in the last state."),
                                      true);
                    }});
     scenes.append({QStringLiteral("toast-titled"), [](Shooter &shooter) {
