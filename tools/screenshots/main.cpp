@@ -128,6 +128,7 @@ int main(int argc, char *argv[])
 
     SceneList scenes;
     addControlsScenes(scenes);
+    addProfileScenes(scenes);
 
     int failures = 0;
     for (const bool light : {false, true}) {

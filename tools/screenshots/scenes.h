@@ -47,3 +47,6 @@ using SceneList = QVector<Scene>;
 
 // The widget toolkit's scenes: the question box and the toasts.
 void addControlsScenes(SceneList &scenes);
+
+// The touch-input widgets and the numeric keypad.
+void addProfileScenes(SceneList &scenes);
