@@ -43,6 +43,14 @@ void NumEditAdapter::clampToRange(double *value, const QString &unit) const
     *value = std::max(*value, it->first);
 }
 
+bool NumEditAdapter::showsCurrentValue(const QString &number, const QString &unit) const
+{
+    // The field's text is a rounded form of the value (six decimals at
+    // most); taking it back untouched would change a value nobody edited.
+    return number == formatValue(currentValue(), m_edit->decimals())
+        && (unit.isEmpty() || unit == currentUnit());
+}
+
 void NumEditAdapter::setRange(const QString &unit, double minimum, double maximum)
 {
     m_ranges.insert(unit, qMakePair(minimum, maximum));
@@ -68,15 +76,11 @@ QStringList NumEditAdapter::units()
 
 void NumEditAdapter::setEditText(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    // The untouched display text may be a rounded form of the value; taking
-    // it back would change a value nobody edited.
-    if (trimmed == displayText())
-        return;
-
     QString number;
     QString suffix;
-    splitUnitSuffix(trimmed, m_edit->units(), &number, &suffix);
+    splitUnitSuffix(text, m_edit->units(), &number, &suffix);
+    if (showsCurrentValue(number, suffix))
+        return;
     double value = 0.0;
     if (!parseNumber(number, &value))
         return;
@@ -101,6 +105,8 @@ bool NumEditAdapter::setEditTextWithUnit(const QString &unit, const QString &tex
     QString number;
     QString suffix;
     splitUnitSuffix(text, offered, &number, &suffix);
+    if (showsCurrentValue(number, suffix.isEmpty() ? unit : suffix))
+        return true;
     double value = 0.0;
     if (number.isEmpty())
         value = currentValue();

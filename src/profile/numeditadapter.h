@@ -52,6 +52,8 @@ private:
     // Integer and decimal rounding as the edit is configured.
     double rounded(double value) const;
     void clampToRange(double *value, const QString &unit) const;
+    // `number` in `unit` (empty: the current one) is what the field shows.
+    bool showsCurrentValue(const QString &number, const QString &unit) const;
     void applyStep(double value, const QString &unit);
 
     TabletNumEdit *m_edit;

@@ -560,7 +560,25 @@ void TestTabletNumEdit::untouchedTextKeepsAPreciseValue()
     QCOMPARE(field()->text(), QString("1.234568"));
     press("btnOk");
     QCOMPARE(m_edit->value(), 1.23456789);
+
+    // Nor through a unit button, with or without the unit in the text.
+    configure(m_edit, "frequency");
+    m_edit->setValue(2.0000004);
+    open();
+    QCOMPARE(field()->text(), QString("2 GHz"));
+    QTest::mouseClick(unitButton("GHz"), Qt::LeftButton);
+    QCOMPARE(m_edit->value(), 2.0000004);
+    open();
+    type("2");
+    QTest::mouseClick(unitButton("GHz"), Qt::LeftButton);
+    QCOMPARE(m_edit->value(), 2.0000004);
     QVERIFY(m_log.isEmpty());
+
+    // A real edit still applies.
+    open();
+    type("2.5");
+    QTest::mouseClick(unitButton("GHz"), Qt::LeftButton);
+    QCOMPARE(m_edit->value(), 2.5);
 }
 
 void TestTabletNumEdit::adapterRules_data()
