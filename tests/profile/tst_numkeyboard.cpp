@@ -98,6 +98,7 @@ private slots:
     void placement_data();
     void placement();
     void dragByTitle();
+    void dragByTitleWithTouch();
     void deletedSourceIsLeftAlone();
     void deletedProfileIsLeftAlone();
     void plainWidgetSource();
@@ -481,6 +482,22 @@ void TestNumKeyboard::dragByTitle()
     QApplication::sendEvent(name, &after);
     QCOMPARE(keypad()->pos(), start + QPoint(-30, 25));
     QVERIFY(keypad()->isVisible());
+}
+
+void TestNumKeyboard::dragByTitleWithTouch()
+{
+    QTouchDevice *device = QTest::createTouchDevice();
+    open();
+    auto *name = keypad()->findChild<QLabel *>("nameLabel");
+    const QPoint start = keypad()->pos();
+    const QPoint at = name->mapTo(keypad(), QPoint(30, 10));
+
+    QTest::touchEvent(keypad(), device).press(0, at, keypad());
+    QTest::touchEvent(keypad(), device).move(0, at + QPoint(-40, 12), keypad());
+    QTRY_COMPARE(keypad()->pos(), start + QPoint(-40, 12));
+    QTest::touchEvent(keypad(), device).release(0, at + QPoint(-40, 12), keypad());
+    QVERIFY(keypad()->isVisible()); // a touch on the keypad itself keeps it open
+    QCOMPARE(m_closed, 0);
 }
 
 void TestNumKeyboard::deletedSourceIsLeftAlone()
