@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -181,20 +182,24 @@ QString MessageDialog::themedStyleSheet(bool light)
 
 bool MessageDialog::confirm(QWidget *parent, const QString &title, const QString &text)
 {
-    MessageDialog dialog(parent);
-    dialog.setWindowTitle(title);
-    dialog.m_textLabel->setText(text);
+    // On the heap: a parent destroyed while the question is open deletes the
+    // dialog with it, which a dialog on this stack frame would not survive.
+    QPointer<MessageDialog> dialog = new MessageDialog(parent);
+    dialog->setWindowTitle(title);
+    dialog->m_textLabel->setText(text);
 
     // Measure with the font the text is drawn in, which the style sheet
     // sets only when the label is polished.
-    dialog.m_textLabel->ensurePolished();
-    const int advance = QFontMetrics(dialog.m_textLabel->font()).horizontalAdvance(text);
-    if (QLayout *content = dialog.contentWidget()->layout()) {
+    dialog->m_textLabel->ensurePolished();
+    const int advance = QFontMetrics(dialog->m_textLabel->font()).horizontalAdvance(text);
+    if (QLayout *content = dialog->contentWidget()->layout()) {
         if (QLayoutItem *first = content->itemAt(0)) {
             if (QLayout *textLayout = first->layout())
                 textLayout->setContentsMargins(textMargins(advance));
         }
     }
 
-    return dialog.execWithBlocker() == QDialog::Accepted;
+    const int result = dialog->execWithBlocker();
+    delete dialog.data();
+    return result == QDialog::Accepted;
 }

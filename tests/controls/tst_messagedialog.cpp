@@ -78,6 +78,7 @@ private slots:
     void confirmAnswers_data();
     void confirmAnswers();
     void opensOverTheMainWindowWithTheBlocker();
+    void parentDestroyedWhileOpenAnswersNo();
     void textMarginRule_data();
     void textMarginRule();
     void confirmIndentsShortTextsOnly_data();
@@ -188,6 +189,30 @@ void TestMessageDialog::opensOverTheMainWindowWithTheBlocker()
     QVERIFY(!gaveUp);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!m_mainWindow->findChild<QWidget *>(QStringLiteral("dialogModalBlocker")));
+}
+
+void TestMessageDialog::parentDestroyedWhileOpenAnswersNo()
+{
+    // A window that asks and then goes away (an update dialog closed by its
+    // service) takes the open question with it.
+    auto *asker = new QWidget(m_mainWindow, Qt::Window);
+    asker->setGeometry(100, 100, 300, 200);
+    asker->show();
+    QVERIFY(QTest::qWaitForWindowExposed(asker));
+    bool gaveUp = false;
+    QPointer<MessageDialog> seen;
+    ModalDriver::whenModal<MessageDialog>(
+        [&](MessageDialog *dialog) {
+            seen = dialog;
+            QCOMPARE(dialog->parentWidget(), asker);
+            delete asker;
+        },
+        &gaveUp);
+    const bool result
+        = MessageDialog::confirm(asker, QStringLiteral("Update"), QStringLiteral("Install now?"));
+    QVERIFY(!gaveUp);
+    QVERIFY(!result);
+    QVERIFY(seen.isNull());
 }
 
 void TestMessageDialog::textMarginRule_data()
