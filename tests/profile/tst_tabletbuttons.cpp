@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -23,12 +24,23 @@ using Profile::TabletSwitchButton;
 namespace {
 
 // Runs `action` on the menu once it is open; the click that opens it blocks.
-void whenMenuOpens(const std::function<void(QMenu *)> &action)
+// A menu the action leaves open (a failed check returns early) is closed, so
+// a failing test ends instead of hanging in the menu's loop.
+void whenMenuOpens(const std::function<void(QMenu *)> &action, int attemptsLeft = 2000)
 {
-    QTimer::singleShot(0, [action] {
+    QTimer::singleShot(attemptsLeft == 2000 ? 0 : 10, [action, attemptsLeft] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(menu);
+        if (!menu || !menu->isVisible()) {
+            if (attemptsLeft > 0)
+                whenMenuOpens(action, attemptsLeft - 1);
+            else
+                QFAIL("the menu never opened");
+            return;
+        }
+        QPointer<QMenu> guard(menu);
         action(menu);
+        if (guard && guard->isVisible())
+            guard->close();
     });
 }
 
