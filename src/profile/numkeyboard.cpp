@@ -78,7 +78,7 @@ QPushButton *NumKeyboard::addButton(const QString &name, const QString &text)
 void NumKeyboard::buildForm()
 {
     setObjectName(QStringLiteral("NumKeyboard"));
-    setWindowTitle(QStringLiteral("Form"));
+    setWindowTitle(QCoreApplication::translate("NumKeyboard", "Form"));
 
     auto *mainLayout = new QVBoxLayout(this);
     mainLayout->setObjectName(QStringLiteral("verticalLayout_2"));
