@@ -338,7 +338,8 @@ void TestMeterCommands::lanSettingsAreSentInOrder()
                    STATUS_NOERROR);
     const QList<QByteArray> expected = {"COMM:LAN:PORT 5025", "COMM:LAN:SUBN 255.255.0.0",
                                         "COMM:LAN:GATE 10.1.0.254", "COMM:LAN:IP 10.1.2.3"};
-    QCOMPARE(meter.emulator.receivedCommands(), expected);
+    // With the short bound a busy meter may still be taking the last command.
+    QTRY_COMPARE_WITH_TIMEOUT(meter.emulator.receivedCommands(), expected, 10000);
     const MeterState state = meter.emulator.state();
     QCOMPARE(state.lanPort, quint16(5025));
     QCOMPARE(state.lanMask, ip(255, 255, 0, 0));

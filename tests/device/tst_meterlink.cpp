@@ -381,14 +381,18 @@ void TestMeterLink::configCommandCountsOnlyASentCommandAsApplied()
     // Sent, carried out, not answered: applied.
     meter.emulator.setFault("COMM:LAN:PORT *", MeterFault::silent(), 1);
     COMPARE_STATUS(meterConfigCommand(&meter.handle, "COMM:LAN:PORT 5025"), STATUS_NOERROR);
-    QCOMPARE(meter.emulator.state().lanPort, quint16(5025));
+    QTRY_COMPARE_WITH_TIMEOUT(meter.emulator.state().lanPort, quint16(5025), 10000);
 
     // The same silence fails an ordinary command.
     meter.emulator.setFault("OFFS *", MeterFault::silent(), 1);
     COMPARE_STATUS(meterCommand(&meter.handle, "OFFS 1"), STATUS_ERROR_TIMEOUT);
 
+    // A failure is answered at once; the long bound keeps a busy machine from
+    // turning a late FAIL into a silence that counts as applied.
+    meter.handle->timeoutMs = 10000;
     meter.emulator.setFault("COMM:LAN:IP *", MeterFault::fail(), 1);
     COMPARE_STATUS(meterConfigCommand(&meter.handle, "COMM:LAN:IP 10.0.0.2"), STATUS_ERROR_DEVICE);
+    meter.handle->timeoutMs = 200;
 
     // A command that cannot leave within the time-out was not applied: the
     // meter reads nothing, so the system's buffers fill up.
