@@ -55,8 +55,7 @@ QString resolveConfigFile(const QString &name)
 {
     // Whether the file exists or not, callers get the same path: the writer
     // creates it there, the reader warns about it there.
-    const QString path = QDir::cleanPath(QDir(configDir()).filePath(name));
-    return path;
+    return configFile(name);
 }
 
 QString dataDir()
