@@ -6,7 +6,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 tools/install-deps.sh
 
 build_dir="${BUILD_DIR:-build}"
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVALIS_WERROR=ON
 cmake --build "$build_dir" --parallel "$jobs"
 
