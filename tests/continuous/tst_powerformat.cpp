@@ -22,24 +22,30 @@ void TestPowerFormat::wattPrefixes_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("unit");
 
-    QTest::newRow("30 dBm has no plain watt") << 30.0 << "1000.00" << "mW";
-    QTest::newRow("20 dBm") << 20.0 << "100.00" << "mW";
+    QTest::newRow("30 dBm has no plain watt")
+        << 30.0 << QStringLiteral("1000.00") << QStringLiteral("mW");
+    QTest::newRow("20 dBm") << 20.0 << QStringLiteral("100.00") << QStringLiteral("mW");
     // Each boundary itself belongs to the larger prefix.
-    QTest::newRow("0 dBm boundary") << 0.0 << "1.00" << "mW";
-    QTest::newRow("just below 0 dBm") << -0.01 << "997.70" << "µW";
-    QTest::newRow("-25 dBm") << -25.0 << "3.16" << "µW";
-    QTest::newRow("-30 dBm boundary") << -30.0 << "1.00" << "µW";
-    QTest::newRow("just below -30 dBm") << -30.1 << "977.24" << "nW";
-    QTest::newRow("-35 dBm") << -35.0 << "316.23" << "nW";
-    QTest::newRow("-60 dBm boundary") << -60.0 << "1.00" << "nW";
-    QTest::newRow("just below -60 dBm") << -60.1 << "977.24" << "pW";
-    QTest::newRow("-90 dBm boundary") << -90.0 << "1.00" << "pW";
-    QTest::newRow("just below -90 dBm") << -90.1 << "977.24" << "fW";
-    QTest::newRow("-100 dBm") << -100.0 << "100.00" << "fW";
-    QTest::newRow("-120 dBm boundary") << -120.0 << "1.00" << "fW";
-    QTest::newRow("just below -120 dBm") << -120.1 << "977.24" << "aW";
-    QTest::newRow("-130 dBm") << -130.0 << "100.00" << "aW";
-    QTest::newRow("-200 dBm stays in aW") << -200.0 << "0.00" << "aW";
+    QTest::newRow("0 dBm boundary") << 0.0 << QStringLiteral("1.00") << QStringLiteral("mW");
+    QTest::newRow("just below 0 dBm") << -0.01 << QStringLiteral("997.70") << QStringLiteral("µW");
+    QTest::newRow("-25 dBm") << -25.0 << QStringLiteral("3.16") << QStringLiteral("µW");
+    QTest::newRow("-30 dBm boundary") << -30.0 << QStringLiteral("1.00") << QStringLiteral("µW");
+    QTest::newRow("just below -30 dBm")
+        << -30.1 << QStringLiteral("977.24") << QStringLiteral("nW");
+    QTest::newRow("-35 dBm") << -35.0 << QStringLiteral("316.23") << QStringLiteral("nW");
+    QTest::newRow("-60 dBm boundary") << -60.0 << QStringLiteral("1.00") << QStringLiteral("nW");
+    QTest::newRow("just below -60 dBm")
+        << -60.1 << QStringLiteral("977.24") << QStringLiteral("pW");
+    QTest::newRow("-90 dBm boundary") << -90.0 << QStringLiteral("1.00") << QStringLiteral("pW");
+    QTest::newRow("just below -90 dBm")
+        << -90.1 << QStringLiteral("977.24") << QStringLiteral("fW");
+    QTest::newRow("-100 dBm") << -100.0 << QStringLiteral("100.00") << QStringLiteral("fW");
+    QTest::newRow("-120 dBm boundary") << -120.0 << QStringLiteral("1.00") << QStringLiteral("fW");
+    QTest::newRow("just below -120 dBm")
+        << -120.1 << QStringLiteral("977.24") << QStringLiteral("aW");
+    QTest::newRow("-130 dBm") << -130.0 << QStringLiteral("100.00") << QStringLiteral("aW");
+    QTest::newRow("-200 dBm stays in aW")
+        << -200.0 << QStringLiteral("0.00") << QStringLiteral("aW");
 }
 
 void TestPowerFormat::wattPrefixes()
@@ -65,15 +71,15 @@ void TestPowerFormat::windowText_data()
     QTest::addColumn<int>("windowMs");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("raised to 5 ms") << 3 << "5 ms";
-    QTest::newRow("milliseconds") << 500 << "500 ms";
-    QTest::newRow("last millisecond form") << 999 << "999 ms";
-    QTest::newRow("whole second") << 1000 << "1 s";
-    QTest::newRow("fraction of a second") << 1500 << "1.5 s";
-    QTest::newRow("seconds keep ms precision") << 1234 << "1.234 s";
-    QTest::newRow("last second form") << 59999 << "59.999 s";
-    QTest::newRow("whole minute") << 60000 << "1 min";
-    QTest::newRow("fraction of a minute") << 90000 << "1.5 min";
+    QTest::newRow("raised to 5 ms") << 3 << QStringLiteral("5 ms");
+    QTest::newRow("milliseconds") << 500 << QStringLiteral("500 ms");
+    QTest::newRow("last millisecond form") << 999 << QStringLiteral("999 ms");
+    QTest::newRow("whole second") << 1000 << QStringLiteral("1 s");
+    QTest::newRow("fraction of a second") << 1500 << QStringLiteral("1.5 s");
+    QTest::newRow("seconds keep ms precision") << 1234 << QStringLiteral("1.234 s");
+    QTest::newRow("last second form") << 59999 << QStringLiteral("59.999 s");
+    QTest::newRow("whole minute") << 60000 << QStringLiteral("1 min");
+    QTest::newRow("fraction of a minute") << 90000 << QStringLiteral("1.5 min");
 }
 
 void TestPowerFormat::windowText()
