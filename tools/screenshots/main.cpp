@@ -2,7 +2,10 @@
 // checking their look by eye. Needs a real X display (run it through
 // take-screenshots.sh, which starts one with xvfb-run).
 //
-// Usage: corvalis_screenshots <output-folder> [scene...]
+// Usage: corvalis_screenshots <output-folder> [--languages=English,zh_CN,ru] [scene...]
+//
+// Every scene is shot in every theme and language, as
+// "<scene>-<theme>-<language>.png".
 
 #include "scenes.h"
 
@@ -10,6 +13,7 @@
 #include "controlsresources.h"
 #include "corvalisresources.h"
 #include "guicontext.h"
+#include "languagemanager.h"
 #include "thememanager.h"
 
 #include <QApplication>
@@ -27,10 +31,10 @@
 
 #include <cstdio>
 
-Shooter::Shooter(QMainWindow *mainWindow, const QString &outputDir, const QString &themeName)
+Shooter::Shooter(QMainWindow *mainWindow, const QString &outputDir, const QString &suffix)
     : m_mainWindow(mainWindow)
     , m_outputDir(outputDir)
-    , m_themeName(themeName)
+    , m_suffix(suffix)
 {
 }
 
@@ -48,8 +52,7 @@ bool Shooter::saveMainWindowArea(const QString &name)
     const QPixmap shot
         = m_mainWindow->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     const QString path
-        = QDir(m_outputDir)
-              .filePath(name + QLatin1Char('-') + m_themeName + QStringLiteral(".png"));
+        = QDir(m_outputDir).filePath(name + QLatin1Char('-') + m_suffix + QStringLiteral(".png"));
     const bool saved = !shot.isNull() && shot.save(path);
     if (saved)
         QTextStream(stdout) << "saved " << path << Qt::endl;
@@ -73,6 +76,10 @@ void useApplicationFont()
     QDirIterator fonts(QStringLiteral(":/App/Font"), QDir::Files);
     while (fonts.hasNext())
         QFontDatabase::addApplicationFont(fonts.next());
+    // The application's own font files are not shipped; this installed
+    // family has Latin, Chinese and Cyrillic glyphs.
+    QFont::insertSubstitution(QStringLiteral("HarmonyOS Sans SC"),
+                              QStringLiteral("Noto Sans CJK SC"));
     QFont font(QStringLiteral("HarmonyOS Sans SC"), 9);
     font.setStyleStrategy(QFont::PreferAntialias);
     QApplication::setFont(font);
@@ -101,6 +108,16 @@ QMainWindow *newMainWindow(bool light)
     return window;
 }
 
+// Short names for the file names of the workbook's language columns.
+QString languageTag(const QString &language)
+{
+    if (language == QLatin1String("zh_CN"))
+        return QStringLiteral("zh");
+    if (language == QLatin1String("ru"))
+        return QStringLiteral("ru");
+    return QStringLiteral("en");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -108,7 +125,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: corvalis_screenshots <output-folder> [scene...]\n");
+        std::fprintf(stderr,
+                     "usage: corvalis_screenshots <output-folder> "
+                     "[--languages=English,zh_CN,ru] [scene...]\n");
         return 2;
     }
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
@@ -118,6 +137,13 @@ int main(int argc, char *argv[])
     }
     const QString outputDir = args.takeFirst();
     QDir().mkpath(outputDir);
+    QStringList languages
+        = {QStringLiteral("English"), QStringLiteral("zh_CN"), QStringLiteral("ru")};
+    const QString languagesOption = QStringLiteral("--languages=");
+    for (int i = args.size() - 1; i >= 0; --i) {
+        if (args.at(i).startsWith(languagesOption))
+            languages = args.takeAt(i).mid(languagesOption.size()).split(QLatin1Char(','));
+    }
 
     // The theme style sheets are read from the built configuration folder.
     setApplicationDirOverride(QStringLiteral(SCREENSHOTS_APP_DIR));
@@ -131,23 +157,26 @@ int main(int argc, char *argv[])
     addProfileScenes(scenes);
 
     int failures = 0;
-    for (const bool light : {false, true}) {
-        ThemeManager::instance()->setTheme(light ? ThemeManager::Light : ThemeManager::Dark);
-        QMainWindow *window = newMainWindow(light);
-        Utils::GUIContext::instance()->setMainWindow(window);
-        window->show();
-        window->raise();
-        Shooter shooter(window, outputDir,
-                        light ? QStringLiteral("light") : QStringLiteral("dark"));
-        shooter.settle(300);
-        for (const Scene &scene : scenes) {
-            if (!args.isEmpty() && !args.contains(scene.name))
-                continue;
-            scene.run(shooter);
+    for (const QString &language : qAsConst(languages)) {
+        LanguageManager::instance()->setLanguage(language);
+        for (const bool light : {false, true}) {
+            ThemeManager::instance()->setTheme(light ? ThemeManager::Light : ThemeManager::Dark);
+            QMainWindow *window = newMainWindow(light);
+            Utils::GUIContext::instance()->setMainWindow(window);
+            window->show();
+            window->raise();
+            const QString theme = light ? QStringLiteral("light") : QStringLiteral("dark");
+            Shooter shooter(window, outputDir, theme + QLatin1Char('-') + languageTag(language));
+            shooter.settle(300);
+            for (const Scene &scene : scenes) {
+                if (!args.isEmpty() && !args.contains(scene.name))
+                    continue;
+                scene.run(shooter);
+            }
+            failures += shooter.failures();
+            Utils::GUIContext::instance()->setMainWindow(nullptr);
+            delete window;
         }
-        failures += shooter.failures();
-        Utils::GUIContext::instance()->setMainWindow(nullptr);
-        delete window;
     }
     return failures == 0 ? 0 : 1;
 }

@@ -15,7 +15,8 @@ class QWidget;
 class Shooter
 {
 public:
-    Shooter(QMainWindow *mainWindow, const QString &outputDir, const QString &themeName);
+    // suffix names the theme and language, as in "dark-en".
+    Shooter(QMainWindow *mainWindow, const QString &outputDir, const QString &suffix);
 
     QMainWindow *mainWindow() const { return m_mainWindow; }
 
@@ -23,7 +24,7 @@ public:
     void settle(int ms = 300);
 
     // Saves the screen area of the main window (with whatever lies on top
-    // of it) as "<name>-<theme>.png"; returns false on failure.
+    // of it) as "<name>-<suffix>.png"; returns false on failure.
     bool saveMainWindowArea(const QString &name);
 
     // Reports a scene that could not be shot.
@@ -33,7 +34,7 @@ public:
 private:
     QMainWindow *m_mainWindow;
     QString m_outputDir;
-    QString m_themeName;
+    QString m_suffix;
     int m_failures = 0;
 };
 
