@@ -1,0 +1,222 @@
+#include "dbmeterwidget.h"
+
+#include "meterscale.h"
+#include "thememanager.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+
+#include <cmath>
+
+namespace Continuous {
+namespace Internal {
+
+namespace {
+
+const QColor realtimeColor(0, 204, 102);
+const QColor peakColor(255, 51, 51);
+const QColor averageColor(255, 214, 51);
+
+// Closer than this a marker snaps onto its target and stops moving.
+constexpr double snapDistance = 0.01;
+// Share of the remaining distance covered in one step.
+constexpr double easing = 0.25;
+
+QFont meterFont(int weight)
+{
+    QFont font(QStringLiteral("HarmonyOS Sans SC"), 11);
+    font.setWeight(weight);
+    return font;
+}
+
+// Moves shown a step towards target; true when it has arrived.
+bool easeTowards(double &shown, double target)
+{
+    const double distance = target - shown;
+    if (std::abs(distance) <= snapDistance) {
+        shown = target;
+        return true;
+    }
+    shown += easing * distance;
+    return false;
+}
+
+} // namespace
+
+DbMeterWidget::DbMeterWidget(QWidget *parent)
+    : QWidget(parent)
+    , m_animationTimer(this)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_animationTimer.setInterval(16);
+    connect(&m_animationTimer, &QTimer::timeout, this, &DbMeterWidget::animationStep);
+    connect(ThemeManager::instance(), &ThemeManager::themeChanged, this,
+            QOverload<>::of(&QWidget::update));
+}
+
+void DbMeterWidget::setTarget(double &target, double value)
+{
+    // A reading that is not a number would leave the marker easing towards
+    // it for ever, with the timer running.
+    if (!std::isfinite(value) || qFuzzyCompare(value, target))
+        return;
+    target = value;
+    if (!m_animationTimer.isActive())
+        m_animationTimer.start();
+}
+
+void DbMeterWidget::setAvgValue(double value)
+{
+    setTarget(m_targetRealtime, value);
+}
+
+void DbMeterWidget::setMeasuredValue(double value)
+{
+    setTarget(m_targetPeak, value);
+}
+
+void DbMeterWidget::setAverageValue(double value)
+{
+    setTarget(m_targetAverage, value);
+}
+
+void DbMeterWidget::setUnit(const QString &unit)
+{
+    m_unit = unit;
+    update();
+}
+
+void DbMeterWidget::setRelativeMode(bool enabled)
+{
+    if (enabled == m_relativeMode)
+        return;
+    m_relativeMode = enabled;
+    update();
+}
+
+void DbMeterWidget::animationStep()
+{
+    // Every marker steps, even when an earlier one has not arrived yet.
+    const bool realtimeArrived = easeTowards(m_shownRealtime, m_targetRealtime);
+    const bool peakArrived = easeTowards(m_shownPeak, m_targetPeak);
+    const bool averageArrived = easeTowards(m_shownAverage, m_targetAverage);
+    update();
+    if (realtimeArrived && peakArrived && averageArrived)
+        m_animationTimer.stop();
+}
+
+void DbMeterWidget::paintEvent(QPaintEvent *)
+{
+    ThemeManager *theme = ThemeManager::instance();
+    const bool light = theme->theme() != ThemeManager::Dark;
+    const QRect r = rect();
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(r, light ? QColor(0xF4, 0xF4, 0xF4) : QColor(0, 0, 0));
+
+    painter.setPen(QPen(theme->meterBorderColor(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(r.bottomLeft(), r.bottomRight());
+
+    drawLegend(painter, r.left() + 10, r.top());
+
+    const QRect scale = r.adjusted(15, 18, -8, -18);
+    drawScale(painter, scale);
+
+    painter.setPen(Qt::NoPen);
+    const int top = scale.top();
+    const int bottom = scale.bottom();
+    auto drawMarker = [&](double value, const QColor &color, bool above) {
+        if (!meterRangeContains(m_relativeMode, value))
+            return;
+        const int x = meterValueToX(scale, value, m_relativeMode);
+        QPolygon triangle;
+        if (above)
+            triangle << QPoint(x, top + 5) << QPoint(x - 11, top - 13) << QPoint(x + 11, top - 13);
+        else
+            triangle << QPoint(x, bottom - 5) << QPoint(x - 11, bottom + 13)
+                     << QPoint(x + 11, bottom + 13);
+        painter.setBrush(color);
+        painter.drawPolygon(triangle);
+    };
+    drawMarker(m_shownRealtime, realtimeColor, true);
+    drawMarker(m_shownPeak, peakColor, false);
+    // The average lies over the peak where they meet.
+    drawMarker(m_shownAverage, averageColor, false);
+}
+
+void DbMeterWidget::drawScale(QPainter &painter, const QRect &scale)
+{
+    ThemeManager *theme = ThemeManager::instance();
+    const int top = scale.top();
+    const int bottom = scale.bottom();
+    const int barTop = top + 5;
+    const int barBottom = bottom - 5;
+
+    const QRect bar(scale.left(), barTop, scale.width(), barBottom - barTop);
+    painter.fillRect(bar, theme->meterScaleBarColor());
+    painter.setPen(QPen(theme->meterScaleBarBorder(), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(bar.adjusted(0, 0, -1, -1));
+
+    // Each tick hangs from the bar's top edge and rises from its bottom edge.
+    auto drawTicks
+        = [&](const QVector<double> &values, const QColor &color, int width, int length) {
+              painter.setPen(QPen(color, width));
+              for (const double value : values) {
+                  const int x = meterValueToX(scale, value, m_relativeMode);
+                  painter.drawLine(x, barTop, x, barTop + length);
+                  painter.drawLine(x, barBottom - length, x, barBottom);
+              }
+          };
+    const MeterTicks ticks = meterTicks(m_relativeMode);
+    drawTicks(ticks.minor, theme->meterTickMinorColor(), 1, 5);
+    drawTicks(ticks.medium, theme->meterTickMediumColor(), 1, 8);
+    drawTicks(ticks.major, theme->meterTickMajorColor(), 2, 12);
+
+    // The labels sit in the middle of the bar, between the two tick rows.
+    const QFont font = meterFont(QFont::Bold);
+    const QFontMetrics metrics(font);
+    painter.setFont(font);
+    painter.setPen(theme->meterTickLabelColor());
+    const int baseline = (top + bottom) / 2 + metrics.ascent() / 2;
+    for (const double value : ticks.major) {
+        const QString label = QString::number(static_cast<int>(value));
+        const int x = meterValueToX(scale, value, m_relativeMode);
+        painter.drawText(x - metrics.horizontalAdvance(label) / 2, baseline, label);
+    }
+}
+
+void DbMeterWidget::drawLegend(QPainter &painter, int x, int y)
+{
+    struct Item
+    {
+        QString text;
+        QColor color;
+        int squareX;
+        int textX;
+        int textWidth;
+    };
+    const Item items[] = {
+        {tr("Realtime"), realtimeColor, x, x + 15, 85},
+        {tr("Average"), averageColor, x + 98, x + 113, 75},
+        {tr("Peak"), peakColor, x + 191, x + 206, 55},
+    };
+
+    painter.setFont(meterFont(QFont::Normal));
+    const QColor textColor = ThemeManager::instance()->meterTickLabelColor();
+    for (const Item &item : items) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(item.color);
+        painter.drawRect(item.squareX, y + 5, 12, 12);
+        painter.setPen(textColor);
+        painter.drawText(QRect(item.textX, y, item.textWidth, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                         item.text);
+    }
+}
+
+} // namespace Internal
+} // namespace Continuous

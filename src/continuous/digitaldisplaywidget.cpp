@@ -1,0 +1,340 @@
+#include "digitaldisplaywidget.h"
+
+#include "detectlabel.h"
+#include "digitaldisplayform.h"
+#include "powerformat.h"
+#include "thememanager.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace Continuous {
+namespace Internal {
+
+namespace {
+
+// Every unit the value and the bottom line can show; the unit labels are
+// as wide as the widest of them, so the numbers never shift sideways.
+const QStringList &allUnits()
+{
+    static const QStringList units = {
+        QStringLiteral("dBm"), QStringLiteral("dB"), QStringLiteral("mW"), QStringLiteral("µW"),
+        QStringLiteral("nW"),  QStringLiteral("pW"), QStringLiteral("fW"), QStringLiteral("aW"),
+    };
+    return units;
+}
+
+int widestUnit(const QFontMetrics &metrics)
+{
+    int widest = 0;
+    for (const QString &unit : allUnits())
+        widest = std::max(widest, metrics.horizontalAdvance(unit));
+    return widest;
+}
+
+// Readings arrive hundreds of times a second; labels are only touched when
+// what they show changes.
+void setLabelText(QLabel *label, const QString &text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+void setShown(QWidget *widget, bool shown)
+{
+    if (widget->isHidden() == shown)
+        widget->setVisible(shown);
+}
+
+int minimumOrHintWidth(const QWidget *widget)
+{
+    const int minimum = widget->minimumWidth();
+    return minimum > 0 ? minimum : widget->sizeHint().width();
+}
+
+} // namespace
+
+DigitalDisplayWidget::DigitalDisplayWidget(QWidget *parent)
+    : QWidget(parent)
+    , m_form(std::make_unique<Ui_DigitalDisplayWidget>())
+{
+    m_form->setupUi(this);
+    Ui_DigitalDisplayWidget &ui = *m_form;
+
+    setObjectName(QStringLiteral("digitalDisplay"));
+    setAttribute(Qt::WA_StyledBackground);
+    connect(ThemeManager::instance(), &ThemeManager::themeChanged, this,
+            QOverload<>::of(&QWidget::update));
+
+    ui.refLabel->hide();
+    ui.relLabel->hide();
+    ui.infoTrailSpacer->changeSize(0, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
+
+    ui.valueLabel->setRate(6);
+    ui.pkLabel->setText(tr("Peak:"));
+
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    ui.pkValueLabel->setFont(fixed);
+    ui.pkValueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui.pkUnitLabel->setFont(fixed);
+    ui.pkUnitLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    // The bottom line: the peak on the left, the average centred in the rest,
+    // and the crest or the reference on the right.
+    while (QLayoutItem *item = ui.pkAvgLayout->takeAt(0))
+        delete item;
+    ui.pkAvgLayout->setSpacing(0);
+
+    auto *peakGroup = new QHBoxLayout();
+    peakGroup->setSpacing(0);
+    peakGroup->setContentsMargins(10, 0, 0, 0);
+    peakGroup->addWidget(ui.pkLabel);
+    peakGroup->addSpacing(10);
+    peakGroup->addWidget(ui.pkValueLabel);
+    peakGroup->addWidget(ui.pkUnitLabel);
+    ui.pkAvgLayout->addLayout(peakGroup);
+
+    m_avgPrefixLabel = new QLabel(tr("Average:"), this);
+    m_avgPrefixLabel->setObjectName(QStringLiteral("avgPrefixLabel"));
+    m_avgValueLabel = new QLabel(this);
+    m_avgValueLabel->setObjectName(QStringLiteral("avgValueLabel"));
+    m_avgValueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_avgUnitLabel = new QLabel(this);
+    m_avgUnitLabel->setObjectName(QStringLiteral("avgUnitLabel"));
+    m_avgUnitLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (QLabel *label : {m_avgPrefixLabel, m_avgValueLabel, m_avgUnitLabel})
+        label->setFont(fixed);
+    for (QLabel *label : {m_avgValueLabel, m_avgUnitLabel})
+        label->setSizePolicy(QSizePolicy::Fixed, label->sizePolicy().verticalPolicy());
+
+    auto *averageGroup = new QHBoxLayout();
+    averageGroup->setSpacing(0);
+    averageGroup->setContentsMargins(0, 0, 0, 0);
+    averageGroup->addWidget(m_avgPrefixLabel);
+    averageGroup->addWidget(m_avgValueLabel);
+    averageGroup->addWidget(m_avgUnitLabel);
+
+    auto *row = new QHBoxLayout();
+    row->setSpacing(4);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addLayout(averageGroup);
+    row->addStretch(1);
+    ui.avgLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui.avgLabel->setFixedWidth(210);
+    row->addWidget(ui.avgLabel);
+    ui.pkAvgLayout->addLayout(row);
+
+    // The value and its unit are sized once for their widest texts, so the
+    // number stays put while readings change.
+    QFont big = fixed;
+    big.setPointSize(40);
+    for (QLabel *label : {static_cast<QLabel *>(ui.valueLabel), ui.unitLabel}) {
+        label->setFont(big);
+        label->setSizePolicy(QSizePolicy::Fixed, label->sizePolicy().verticalPolicy());
+    }
+    // Measured as the label draws, at its screen's resolution.
+    const QFontMetrics bigMetrics = ui.valueLabel->fontMetrics();
+    ui.valueLabel->setFixedWidth(bigMetrics.horizontalAdvance(QStringLiteral("-999.99")) + 24);
+    ui.unitLabel->setFixedWidth(widestUnit(bigMetrics) + 18);
+
+    centerValue();
+    fitPeakAverageWidths(false);
+}
+
+DigitalDisplayWidget::~DigitalDisplayWidget() = default;
+
+void DigitalDisplayWidget::setValue(double dbm)
+{
+    m_value = dbm;
+    refresh();
+}
+
+void DigitalDisplayWidget::setPeakValue(double dbm)
+{
+    m_peak = dbm;
+    refresh();
+}
+
+void DigitalDisplayWidget::setAverageValue(double dbm)
+{
+    m_average = dbm;
+    refresh();
+}
+
+void DigitalDisplayWidget::setOffset(double db)
+{
+    m_offset = db;
+    refresh();
+}
+
+void DigitalDisplayWidget::setWindowMs(int ms)
+{
+    m_windowMs = std::max(5, ms);
+    refresh();
+}
+
+void DigitalDisplayWidget::setUnit(const QString &unit)
+{
+    m_unit = unit;
+    refresh();
+}
+
+void DigitalDisplayWidget::setRelativeMode(bool relative)
+{
+    m_relative = relative;
+    refresh();
+}
+
+void DigitalDisplayWidget::setRelativeValue(double dbm)
+{
+    m_reference = dbm;
+    refresh();
+}
+
+void DigitalDisplayWidget::setStatus(const QString &status)
+{
+    m_status = status;
+    setLabelText(m_form->statusLabel, status);
+    m_form->valueLabel->flush();
+}
+
+bool DigitalDisplayWidget::wattMode() const
+{
+    return m_unit.compare(QLatin1String("Watt"), Qt::CaseInsensitive) == 0;
+}
+
+void DigitalDisplayWidget::refresh()
+{
+    Ui_DigitalDisplayWidget &ui = *m_form;
+    setLabelText(ui.statusLabel, m_status);
+    setLabelText(ui.offsetLabel, tr("Level Offset: %1 dB").arg(m_offset, 0, 'f', 2));
+    setLabelText(ui.avgCountLabel,
+                 QStringLiteral("%1: %2").arg(tr("Window"), formatWindowText(m_windowMs)));
+    ui.valueLabel->setUnitType(0);
+
+    refreshValue(m_relative ? m_value - m_reference : m_value);
+    refreshPeakAverage();
+}
+
+void DigitalDisplayWidget::refreshValue(double shown)
+{
+    Ui_DigitalDisplayWidget &ui = *m_form;
+    QString text;
+    QString unit;
+    if (m_relative) {
+        text = QStringLiteral("%1%2").arg(shown >= 0 ? QStringLiteral("+") : QString(),
+                                          QString::number(shown, 'f', 2));
+        unit = QStringLiteral("dB");
+    } else if (wattMode()) {
+        const WattText watt = formatDbmAsWatt(shown);
+        text = watt.number;
+        unit = watt.unit;
+    } else {
+        text = QString::number(shown, 'f', 2);
+        unit = m_unit;
+    }
+
+    ui.valueLabel->setText(text);
+    // The label condenses its buffered numbers by value alone; numbers of
+    // another unit or prefix would be shown beside the wrong unit (977.24 µW
+    // as 977.24 mW), so a change of unit starts afresh with the latest one.
+    if (m_relative != m_valueLabelRelative || unit != m_valueLabelUnit) {
+        ui.valueLabel->flush();
+        m_valueLabelRelative = m_relative;
+        m_valueLabelUnit = unit;
+    }
+    setShown(ui.unitLabel, true);
+    setLabelText(ui.unitLabel, unit);
+}
+
+void DigitalDisplayWidget::refreshPeakAverage()
+{
+    Ui_DigitalDisplayWidget &ui = *m_form;
+    const bool watt = wattMode();
+    if (m_relative) {
+        for (QLabel *label : {m_avgPrefixLabel, m_avgValueLabel, m_avgUnitLabel})
+            setShown(label, false);
+        setShown(ui.avgLabel, true);
+        setLabelText(ui.pkValueLabel, QStringLiteral("%1").arg(m_peak - m_reference, 8, 'f', 2));
+        setLabelText(ui.pkUnitLabel, QStringLiteral("dB"));
+        setLabelText(ui.avgLabel,
+                     watt ? tr("Reference: %1").arg(formatDbmAsWattWithUnit(m_reference))
+                          : tr("Reference: %1 dBm").arg(m_reference, 0, 'f', 2));
+        return;
+    }
+
+    for (QLabel *label : {m_avgPrefixLabel, m_avgValueLabel, m_avgUnitLabel, ui.avgLabel})
+        setShown(label, true);
+    if (watt) {
+        fitPeakAverageWidths(true);
+        const WattText peak = formatDbmAsWatt(m_peak);
+        const WattText average = formatDbmAsWatt(m_average);
+        setLabelText(ui.pkValueLabel, peak.number);
+        setLabelText(ui.pkUnitLabel, peak.unit);
+        setLabelText(m_avgValueLabel, average.number);
+        setLabelText(m_avgUnitLabel, average.unit);
+    } else {
+        fitPeakAverageWidths(false);
+        const QString dbm = QStringLiteral("dBm");
+        setLabelText(ui.pkValueLabel, QStringLiteral("%1").arg(m_peak, 7, 'f', 2));
+        setLabelText(ui.pkUnitLabel, dbm);
+        setLabelText(m_avgValueLabel, QStringLiteral("%1").arg(m_average, 7, 'f', 2));
+        setLabelText(m_avgUnitLabel, dbm);
+    }
+    setLabelText(ui.avgLabel,
+                 QStringLiteral("%1 dB ").arg(m_peak - m_average, 7, 'f', 2)
+                     + tr("Peak / Average"));
+}
+
+void DigitalDisplayWidget::fitPeakAverageWidths(bool wide)
+{
+    const QFontMetrics metrics = m_avgValueLabel->fontMetrics();
+    const int valueWidth
+        = metrics.horizontalAdvance(wide ? QStringLiteral("-999.99") : QStringLiteral("-99.99"))
+        + 10;
+    const int unitWidth = widestUnit(metrics) + 24;
+    // setFixedWidth with an unchanged width costs nothing further.
+    m_form->pkValueLabel->setFixedWidth(valueWidth);
+    m_avgValueLabel->setFixedWidth(valueWidth);
+    m_form->pkUnitLabel->setFixedWidth(unitWidth);
+    m_avgUnitLabel->setFixedWidth(unitWidth);
+}
+
+void DigitalDisplayWidget::centerValue()
+{
+    Ui_DigitalDisplayWidget &ui = *m_form;
+    const int valueWidth = minimumOrHintWidth(ui.valueLabel);
+    const int unitWidth = minimumOrHintWidth(ui.unitLabel);
+    const int half = (width() - unitWidth - valueWidth - ui.valueLayout->spacing()) / 2;
+    ui.valueLeadSpacer->changeSize(half <= 20 ? 0 : half - 20, 20, QSizePolicy::Fixed,
+                                   QSizePolicy::Minimum);
+    ui.valueTrailSpacer->changeSize(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    ui.valueLayout->invalidate();
+}
+
+void DigitalDisplayWidget::paintEvent(QPaintEvent *)
+{
+    const bool light = ThemeManager::instance()->theme() != ThemeManager::Dark;
+    QPainter painter(this);
+    painter.fillRect(rect(), light ? QColor(0xF4, 0xF4, 0xF4) : QColor(0, 0, 0));
+    painter.setPen(light ? QColor(0xba, 0xb4, 0xaf) : QColor(0x3E, 0x43, 0x49));
+    painter.drawLine(0, 0, width() - 1, 0);
+    painter.drawLine(0, height() - 1, width() - 1, height() - 1);
+}
+
+void DigitalDisplayWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    centerValue();
+}
+
+} // namespace Internal
+} // namespace Continuous
