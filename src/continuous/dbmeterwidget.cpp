@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QLineF>
 #include <QPainter>
 #include <QPolygon>
 
@@ -117,9 +118,10 @@ void DbMeterWidget::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(r, light ? QColor(0xF4, 0xF4, 0xF4) : QColor(0, 0, 0));
 
+    // Antialiased 1-pixel lines lie on pixel centres, or they blur over two.
     painter.setPen(QPen(theme->meterBorderColor(), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawLine(r.bottomLeft(), r.bottomRight());
+    painter.drawLine(QLineF(r.left(), r.bottom() + 0.5, r.right() + 1, r.bottom() + 0.5));
 
     drawLegend(painter, r.left() + 10, r.top());
 
@@ -160,16 +162,18 @@ void DbMeterWidget::drawScale(QPainter &painter, const QRect &scale)
     painter.fillRect(bar, theme->meterScaleBarColor());
     painter.setPen(QPen(theme->meterScaleBarBorder(), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(bar.adjusted(0, 0, -1, -1));
+    painter.drawRect(QRectF(bar).adjusted(0.5, 0.5, -0.5, -0.5));
 
     // Each tick hangs from the bar's top edge and rises from its bottom edge.
     auto drawTicks
         = [&](const QVector<double> &values, const QColor &color, int width, int length) {
-              painter.setPen(QPen(color, width));
+              painter.setPen(QPen(color, width, Qt::SolidLine, Qt::FlatCap));
+              // An odd width is centred on a pixel, an even one on a pixel edge.
+              const double shift = width % 2 ? 0.5 : 0.0;
               for (const double value : values) {
-                  const int x = meterValueToX(scale, value, m_relativeMode);
-                  painter.drawLine(x, barTop, x, barTop + length);
-                  painter.drawLine(x, barBottom - length, x, barBottom);
+                  const double x = meterValueToX(scale, value, m_relativeMode) + shift;
+                  painter.drawLine(QLineF(x, barTop, x, barTop + length));
+                  painter.drawLine(QLineF(x, barBottom - length, x, barBottom));
               }
           };
     const MeterTicks ticks = meterTicks(m_relativeMode);
@@ -183,10 +187,13 @@ void DbMeterWidget::drawScale(QPainter &painter, const QRect &scale)
     painter.setFont(font);
     painter.setPen(theme->meterTickLabelColor());
     const int baseline = (top + bottom) / 2 + metrics.ascent() / 2;
+    const QRect r = rect();
     for (const double value : ticks.major) {
         const QString label = QString::number(static_cast<int>(value));
-        const int x = meterValueToX(scale, value, m_relativeMode);
-        painter.drawText(x - metrics.horizontalAdvance(label) / 2, baseline, label);
+        const int advance = metrics.horizontalAdvance(label);
+        const int x = meterValueToX(scale, value, m_relativeMode) - advance / 2;
+        // The labels at the scale's ends would reach past the widget's edges.
+        painter.drawText(qBound(r.left() + 2, x, r.right() - 1 - advance), baseline, label);
     }
 }
 
