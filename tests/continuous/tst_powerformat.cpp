@@ -28,6 +28,9 @@ void TestPowerFormat::wattPrefixes_data()
     // Each boundary itself belongs to the larger prefix.
     QTest::newRow("0 dBm boundary") << 0.0 << QStringLiteral("1.00") << QStringLiteral("mW");
     QTest::newRow("just below 0 dBm") << -0.01 << QStringLiteral("997.70") << QStringLiteral("µW");
+    // The prefix follows the power itself, not its rounded number.
+    QTest::newRow("a hair below 0 dBm rounds up to 1000.00 µW")
+        << -0.00001 << QStringLiteral("1000.00") << QStringLiteral("µW");
     QTest::newRow("-25 dBm") << -25.0 << QStringLiteral("3.16") << QStringLiteral("µW");
     QTest::newRow("-30 dBm boundary") << -30.0 << QStringLiteral("1.00") << QStringLiteral("µW");
     QTest::newRow("just below -30 dBm")
