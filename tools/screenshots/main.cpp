@@ -155,6 +155,7 @@ int main(int argc, char *argv[])
     SceneList scenes;
     addControlsScenes(scenes);
     addProfileScenes(scenes);
+    addContinuousScenes(scenes);
 
     int failures = 0;
     for (const QString &language : qAsConst(languages)) {

@@ -51,3 +51,6 @@ void addControlsScenes(SceneList &scenes);
 
 // The touch-input widgets and the numeric keypad.
 void addProfileScenes(SceneList &scenes);
+
+// The continuous measurement views: the digital read-out and the dB meter.
+void addContinuousScenes(SceneList &scenes);
