@@ -80,7 +80,7 @@ private slots:
     void initTestCase();
     void texts_data();
     void texts();
-    void relativeUsesTheReference();
+    void referenceAndInformationLine();
     void numberNeverStandsBesideAnotherUnit_data();
     void numberNeverStandsBesideAnotherUnit();
     void relativeSwitchShowsNoEarlierText();
@@ -224,7 +224,7 @@ void TestDigitalDisplayWidget::texts()
     QVERIFY(labels.relative->isHidden());
 }
 
-void TestDigitalDisplayWidget::relativeUsesTheReference()
+void TestDigitalDisplayWidget::referenceAndInformationLine()
 {
     DigitalDisplayWidget display;
     Labels labels(display);
