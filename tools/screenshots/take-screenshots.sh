@@ -11,7 +11,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 shift || true
 
-cmake --build "$build" --parallel 4 --target corvalis_screenshots corvalis_configuration
+cmake --build "$build" --parallel 4 --target corvalis_screenshots corvalis_configuration corvalis_language_workbook
 
 out="$build/screenshots"
 mkdir -p "$out"
