@@ -1,0 +1,166 @@
+#include "ethconnectdialog.h"
+
+#include "closeiconbutton.h"
+#include "settingsmanager.h"
+#include "thememanager.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The close button of the Ethernet dialogs.
+class EthCloseButton : public CloseIconButton
+{
+public:
+    explicit EthCloseButton(QWidget *parent)
+        : CloseIconButton(parent)
+    {
+        setObjectName(QStringLiteral("ethCloseButton"));
+        setFixedSize(20, 20);
+        setCursor(Qt::PointingHandCursor);
+        setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
+    }
+};
+
+QString statusStyleSheet()
+{
+    const QString color = ThemeManager::instance()->theme() == ThemeManager::Light
+        ? ThemeManager::instance()->textColor().name()
+        : QStringLiteral("#ffffff");
+    return QStringLiteral("color: %1; font-size: 18px;").arg(color);
+}
+
+} // namespace
+
+EthConnectDialog::EthConnectDialog(QWidget *parent)
+    : Controls::Dialog(parent)
+{
+    setObjectName(QStringLiteral("EthConnectDialog"));
+    setFixedSize(420, 270);
+    setWindowTitle(tr("ETH Connect"));
+    setModal(true);
+    setAttribute(Qt::WA_InputMethodEnabled);
+
+    if (auto *header = findChild<QWidget *>(QStringLiteral("m_pHeaderWidget")))
+        header->setFixedHeight(35);
+    replaceTitleBarCloseButton<EthCloseButton>(this);
+
+    auto *layout = new QVBoxLayout(contentWidget());
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(10);
+
+    auto *form = new QFormLayout;
+    form->setSpacing(8);
+    SettingsManager *settings = SettingsManager::instance();
+    m_ipEdit = new QLineEdit(settings->ethAddress(), contentWidget());
+    m_ipEdit->setObjectName(QStringLiteral("ipEdit"));
+    m_portEdit = new QLineEdit(QString::number(settings->ethPort()), contentWidget());
+    m_portEdit->setObjectName(QStringLiteral("portEdit"));
+    for (QLineEdit *edit : {m_ipEdit, m_portEdit}) {
+        edit->setAttribute(Qt::WA_AcceptTouchEvents);
+        // No input-method pop-up over the form.
+        edit->setAttribute(Qt::WA_InputMethodEnabled, false);
+        edit->installEventFilter(this);
+    }
+    form->addRow(tr("IP Address:"), m_ipEdit);
+    form->addRow(tr("Port:"), m_portEdit);
+    layout->addLayout(form);
+
+    m_statusLabel = new QLabel(contentWidget());
+    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    m_statusLabel->setWordWrap(true);
+    m_statusLabel->setStyleSheet(statusStyleSheet());
+    m_statusLabel->hide();
+    layout->addWidget(m_statusLabel);
+    layout->addStretch();
+
+    auto *buttonBox = new QWidget(contentWidget());
+    buttonBox->setObjectName(QStringLiteral("buttonBox"));
+    auto *buttonRow = new QHBoxLayout(buttonBox);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    m_connectButton = new QPushButton(tr("Connect"), buttonBox);
+    m_connectButton->setObjectName(QStringLiteral("connectButton"));
+    m_connectButton->setMinimumWidth(100);
+    buttonRow->addStretch();
+    buttonRow->addWidget(m_connectButton);
+    buttonRow->addStretch();
+    layout->addWidget(buttonBox);
+
+    connect(m_connectButton, &QPushButton::clicked, this, &EthConnectDialog::onConnectClicked);
+}
+
+void EthConnectDialog::setEthEndpoint(const QString &ip, int port)
+{
+    m_ipEdit->setText(ip);
+    m_portEdit->setText(QString::number(port));
+}
+
+void EthConnectDialog::showConnectionFailed()
+{
+    m_requestOutstanding = false;
+    m_statusLabel->setText(
+        tr("The current IP connection failed. Please change your IP address or try again later."));
+    m_statusLabel->show();
+    m_connectButton->setEnabled(true);
+}
+
+void EthConnectDialog::handleConnected()
+{
+    if (!m_requestOutstanding)
+        return;
+    m_requestOutstanding = false;
+    accept();
+}
+
+void EthConnectDialog::handleConnectionError()
+{
+    if (m_requestOutstanding)
+        showConnectionFailed();
+}
+
+void EthConnectDialog::onConnectClicked()
+{
+    const QString ip = m_ipEdit->text().trimmed();
+    const int port = m_portEdit->text().toInt();
+
+    // The settings hub trims, defaults and clamps what it stores; the
+    // request carries the values as entered.
+    SettingsManager::instance()->setEthAddress(ip);
+    SettingsManager::instance()->setEthPort(port);
+
+    m_statusLabel->setText(tr("Connecting..."));
+    m_statusLabel->show();
+    m_connectButton->setEnabled(false);
+
+    // Paint the new state before the owner starts the attempt.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    // Only now: a connection or an error delivered while painting above
+    // belongs to something else.
+    m_requestOutstanding = true;
+    emit connectRequested(ip, port);
+}
+
+bool EthConnectDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin)
+        && (watched == m_ipEdit || watched == m_portEdit)) {
+        // Neither the platform's input panel nor the on-screen keyboard is
+        // attached to these fields.
+        qDebug() << "[ETH] input clicked, useSystem:" << false << "useCustom:" << false
+                 << "objectName:" << watched->objectName();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void EthConnectDialog::closeEvent(QCloseEvent *event)
+{
+    QDialog::closeEvent(event);
+}
