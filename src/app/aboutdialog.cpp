@@ -82,6 +82,10 @@ AboutDialog::AboutDialog(QWidget *parent)
     for (QLabel *value : {ui->modelValue, ui->serialNumberValue, ui->firmwareRevisionValue})
         value->setTextFormat(Qt::PlainText);
 
+    // As tall as the sheet makes it and its close button needs; the base
+    // fixes it lower.
+    if (auto *header = findChild<QWidget *>(QStringLiteral("m_pHeaderWidget")))
+        header->setFixedHeight(35);
     replaceTitleBarCloseButton<AboutCloseButton>(this);
 
     adjustSize();

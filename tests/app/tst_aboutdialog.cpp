@@ -210,7 +210,7 @@ void TestAboutDialog::themedLook()
 
     // The dialog's own sheet wins over the theme's dialog rules.
     auto *headerWidget = dialog.findChild<QWidget *>(QStringLiteral("m_pHeaderWidget"));
-    QVERIFY(headerWidget->height() >= 35);
+    QCOMPARE(headerWidget->geometry(), QRect(0, 0, dialog.width(), 35));
     const QImage shot = dialog.grab().toImage();
     QCOMPARE(shot.pixelColor(2, headerWidget->height() / 2).name(), header);
     QCOMPARE(shot.pixelColor(2, dialog.height() - 3).name(), body);
