@@ -156,6 +156,7 @@ int main(int argc, char *argv[])
     addControlsScenes(scenes);
     addProfileScenes(scenes);
     addContinuousScenes(scenes);
+    addShellDialogScenes(scenes);
 
     int failures = 0;
     for (const QString &language : qAsConst(languages)) {

@@ -54,3 +54,6 @@ void addProfileScenes(SceneList &scenes);
 
 // The continuous measurement views: the digital read-out and the dB meter.
 void addContinuousScenes(SceneList &scenes);
+
+// The application shell's dialogs: Ethernet connect and configuration, About.
+void addShellDialogScenes(SceneList &scenes);
