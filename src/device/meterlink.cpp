@@ -75,6 +75,64 @@ void flushTransport(MeterHandle *handle)
         handle->tcpSocket.flush();
 }
 
+// Keeps what arrives while it lasts: the reply, and whatever else the peer
+// sends during the exchange.
+class ExchangeScope
+{
+public:
+    explicit ExchangeScope(MeterHandle *handle)
+        : m_handle(handle)
+    {
+        m_handle->exchanging = true;
+    }
+    ~ExchangeScope() { m_handle->exchanging = false; }
+
+    ExchangeScope(const ExchangeScope &) = delete;
+    ExchangeScope &operator=(const ExchangeScope &) = delete;
+
+private:
+    MeterHandle *m_handle;
+};
+
+// Collects a reply up to its limit and notices its first line feed, looking
+// only at the bytes that came since the last look.
+class ReplyReader
+{
+public:
+    explicit ReplyReader(QIODevice *device)
+        : m_device(device)
+    {
+    }
+
+    // Takes what the device holds. False once the reply is past its limit;
+    // the rest of it is dropped then, it can be of no use.
+    bool takeAvailable()
+    {
+        while (m_device->bytesAvailable() > 0) {
+            const int before = m_received.size();
+            const QByteArray chunk = m_device->read(METER_MAX_REPLY_BYTES + 1 - before);
+            if (chunk.isEmpty())
+                break;
+            m_received += chunk;
+            if (!m_lineEnded && m_received.indexOf('\n', before) >= 0)
+                m_lineEnded = true;
+            if (m_received.size() > METER_MAX_REPLY_BYTES) {
+                m_device->skip(m_device->bytesAvailable());
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool lineEnded() const { return m_lineEnded; }
+    const QByteArray &received() const { return m_received; }
+
+private:
+    QIODevice *m_device;
+    QByteArray m_received;
+    bool m_lineEnded = false;
+};
+
 QByteArray normalisedReply(QByteArray text)
 {
     text.replace('\r', '\n');
@@ -92,6 +150,7 @@ MeterStatus exchange(MeterHandle *handle, const QByteArray &command, QByteArray 
         *commandWritten = false;
     if (!handle || !linkIsUp(handle))
         return STATUS_ERROR_INVALID_DEVICE;
+    ExchangeScope scope(handle);
 
     const int timeoutMs = effectiveTimeout(handle->timeoutMs);
     QIODevice *device = transportDevice(handle);
@@ -123,10 +182,13 @@ MeterStatus exchange(MeterHandle *handle, const QByteArray &command, QByteArray 
     if (commandWritten)
         *commandWritten = true;
 
-    QByteArray received;
+    // What came while the command was leaving is part of the reply too.
+    ReplyReader reader(device);
+    if (!reader.takeAvailable())
+        return STATUS_ERROR_IO;
     QElapsedTimer readTimer;
     readTimer.start();
-    while (readTimer.elapsed() < timeoutMs) {
+    while (!reader.lineEnded() && readTimer.elapsed() < timeoutMs) {
         const qint64 remaining = qMax<qint64>(1, timeoutMs - readTimer.elapsed());
         clearSerialError(handle);
         if (!device->waitForReadyRead(int(remaining))) {
@@ -135,12 +197,12 @@ MeterStatus exchange(MeterHandle *handle, const QByteArray &command, QByteArray 
                 break;
             return STATUS_ERROR_IO;
         }
-        received += device->readAll();
-        if (received.contains('\n'))
-            break;
+        if (!reader.takeAvailable())
+            return STATUS_ERROR_IO;
     }
-    while (device->bytesAvailable() > 0)
-        received += device->readAll();
+    if (!reader.takeAvailable())
+        return STATUS_ERROR_IO;
+    const QByteArray &received = reader.received();
 
     const QByteArray text = normalisedReply(received);
     if (text.isEmpty())
@@ -158,6 +220,18 @@ MeterStatus lockedExchange(MeterHandle *handle, const QByteArray &command, QByte
 }
 
 } // namespace
+
+MeterHandle::MeterHandle()
+{
+    const auto dropUnsolicited = [this](QIODevice *device) {
+        if (!exchanging)
+            device->skip(device->bytesAvailable());
+    };
+    QObject::connect(&serialPort, &QIODevice::readyRead, &serialPort,
+                     [this, dropUnsolicited] { dropUnsolicited(&serialPort); });
+    QObject::connect(&tcpSocket, &QIODevice::readyRead, &tcpSocket,
+                     [this, dropUnsolicited] { dropUnsolicited(&tcpSocket); });
+}
 
 MeterStatus meterTransact(MeterHandle *handle, const QByteArray &command, QByteArray *reply)
 {

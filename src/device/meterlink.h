@@ -24,6 +24,10 @@ constexpr MeterStatus STATUS_ERROR_PARSE = -7;
 constexpr MeterStatus STATUS_ERROR_DEVICE = -8;
 constexpr MeterStatus STATUS_ERROR_BUFFER_SMALL = -9;
 
+// Longest reply an exchange accepts, line ends included; a real reply is a
+// few dozen bytes.
+constexpr int METER_MAX_REPLY_BYTES = 64 * 1024;
+
 constexpr int METER_TRANSPORT_SERIAL = 0;
 constexpr int METER_TRANSPORT_TCP = 1;
 
@@ -32,7 +36,13 @@ constexpr int METER_TRANSPORT_TCP = 1;
 // the handle.
 struct MeterHandle
 {
+    // Input that arrives while no exchange runs was not asked for; the handle
+    // drops it as it arrives, so that a talkative peer cannot pile it up.
+    MeterHandle();
+
     int transport = METER_TRANSPORT_SERIAL;
+    // True for the duration of one exchange.
+    bool exchanging = false;
     QSerialPort serialPort;
     QTcpSocket tcpSocket;
     // Time-out of one exchange; 0 or less counts as 1000 ms.

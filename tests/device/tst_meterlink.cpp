@@ -37,6 +37,7 @@ private slots:
     void configCommandCountsOnlyASentCommandAsApplied();
     void lateReplyOverTcpPrecedesTheNextReply();
     void bufferedInputIsDiscardedBeforeACommand();
+    void unsolicitedInputIsDroppedAsItArrives();
 };
 
 void TestMeterLink::replyIsNormalised_data()
@@ -69,6 +70,17 @@ void TestMeterLink::replyIsNormalised_data()
         << F::reply(" \t \r\n  \r") << 300 << STATUS_ERROR_TIMEOUT << QByteArray("untouched");
     QTest::newRow("empty line") << F::reply("") << 1000 << STATUS_ERROR_TIMEOUT
                                 << QByteArray("untouched");
+
+    // No real reply comes near the limit; one past it is refused, at once and
+    // whether or not a line feed ever comes.
+    const QByteArray longest(METER_MAX_REPLY_BYTES - 1, 'x');
+    QTest::newRow("longest reply with its line feed")
+        << F::reply(longest) << 5000 << STATUS_NOERROR << longest;
+    QTest::newRow("one byte too long")
+        << F::reply(longest + 'x') << 5000 << STATUS_ERROR_IO << QByteArray("untouched");
+    QTest::newRow("too long, no line feed")
+        << F::reply(QByteArray(4 * METER_MAX_REPLY_BYTES, 'x')).withLineEnd(F::NoLineEnd) << 300
+        << STATUS_ERROR_IO << QByteArray("untouched");
 }
 
 void TestMeterLink::replyIsNormalised()
@@ -436,11 +448,34 @@ void TestMeterLink::bufferedInputIsDiscardedBeforeACommand()
     QVERIFY(meter.start());
     meter.emulator.sendUnsolicited("stale\n");
 
-    // Read into the link's own buffer, as an event loop between exchanges does.
+    // Read by the link itself between exchanges, as an event loop does.
     QIODevice *device = meter.isTcp() ? static_cast<QIODevice *>(&meter.handle->tcpSocket)
                                       : &meter.handle->serialPort;
     QVERIFY(device->waitForReadyRead(10000));
-    QVERIFY(device->bytesAvailable() > 0);
+
+    QByteArray reply;
+    COMPARE_STATUS(meterTransact(meter.handle, "*IDN?", &reply), STATUS_NOERROR);
+    QCOMPARE(reply, meter.emulator.state().identity);
+}
+
+void TestMeterLink::unsolicitedInputIsDroppedAsItArrives()
+{
+    QFETCH_GLOBAL(LinkKind, link);
+    EmulatorLink meter(link);
+    QVERIFY(meter.start());
+    QIODevice *device = meter.isTcp() ? static_cast<QIODevice *>(&meter.handle->tcpSocket)
+                                      : &meter.handle->serialPort;
+
+    // A peer that keeps talking while the link is idle, with an event loop
+    // running as on the device thread: nothing of it is kept. (A terminal
+    // carries less per read, so it gets less.)
+    meter.emulator.sendUnsolicited(QByteArray(meter.isTcp() ? 16 << 20 : 2 << 20, 'x'));
+    qint64 mostHeld = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((mostHeld = qMax(mostHeld, device->bytesAvailable()),
+                              meter.emulator.unsentBytes() == 0 && !meter.waitForUnreadInput(0)),
+                             60000);
+    QCOMPARE(device->bytesAvailable(), qint64(0));
+    QVERIFY2(mostHeld <= METER_MAX_REPLY_BYTES, QByteArray::number(mostHeld));
 
     QByteArray reply;
     COMPARE_STATUS(meterTransact(meter.handle, "*IDN?", &reply), STATUS_NOERROR);

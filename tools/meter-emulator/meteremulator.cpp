@@ -888,6 +888,21 @@ int MeterEmulator::repliesSent() const
     return d->repliesSent;
 }
 
+qint64 MeterEmulator::unsentBytes() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    qint64 total = 0;
+    for (const auto *list : {&d->links, &d->newLinks}) {
+        for (const auto &link : *list) {
+            if (link->closed)
+                continue;
+            for (const Chunk &chunk : link->output)
+                total += chunk.bytes.size();
+        }
+    }
+    return total;
+}
+
 bool MeterEmulator::waitForRepliesSent(int count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(d->mutex);

@@ -89,6 +89,9 @@ public:
 
     // Replies written completely since the start.
     int repliesSent() const;
+    // Bytes queued on the open links (replies, unsolicited bytes) that have
+    // not been handed to the system yet.
+    qint64 unsentBytes() const;
     bool waitForRepliesSent(int count, int timeoutMs) const;
 
     // TCP clients accepted and pseudo-terminal openings seen, and their ends.
