@@ -37,6 +37,11 @@ DeviceWorker::~DeviceWorker()
     m_handle = nullptr;
 }
 
+void DeviceWorker::requestShutdown()
+{
+    m_shutdownRequested.store(true);
+}
+
 void DeviceWorker::initialize()
 {
     if (m_pollTimer)
@@ -54,6 +59,8 @@ void DeviceWorker::shutdown()
 
 void DeviceWorker::openSerial(const QString &portName, int baudRate)
 {
+    if (shutdownRequested())
+        return;
     closeLink();
 
     const QByteArray name = portName.toUtf8();
@@ -67,11 +74,14 @@ void DeviceWorker::openSerial(const QString &portName, int baudRate)
         emitError(status);
         return;
     }
+    m_handle->abandoned = &m_shutdownRequested;
     readMeterInformation();
 }
 
 void DeviceWorker::openEth(const QString &ipAddress, int port)
 {
+    if (shutdownRequested())
+        return;
     closeLink();
 
     QHostAddress address;
@@ -90,6 +100,7 @@ void DeviceWorker::openEth(const QString &ipAddress, int port)
         emitError(status);
         return;
     }
+    m_handle->abandoned = &m_shutdownRequested;
     readMeterInformation();
 }
 
@@ -100,6 +111,8 @@ void DeviceWorker::closeDevice()
 
 void DeviceWorker::startMeasurement()
 {
+    if (shutdownRequested())
+        return;
     if (!m_handle) {
         emitError(STATUS_ERROR_INVALID_DEVICE);
         return;
@@ -127,6 +140,8 @@ void DeviceWorker::setUpdateInterval(int intervalMs)
 
 void DeviceWorker::setFrequency(double hz)
 {
+    if (shutdownRequested())
+        return;
     if (!m_handle)
         return;
     const int status = meterSetFrequency(&m_handle, hz);
@@ -136,6 +151,8 @@ void DeviceWorker::setFrequency(double hz)
 
 void DeviceWorker::setOffset(double db)
 {
+    if (shutdownRequested())
+        return;
     if (!m_handle)
         return;
     const int status = meterSetOffset(&m_handle, db);
@@ -145,6 +162,8 @@ void DeviceWorker::setOffset(double db)
 
 void DeviceWorker::setAvgCount(int count)
 {
+    if (shutdownRequested())
+        return;
     const int value = count < 2 ? 1 : count;
     if (value != m_avgCount) {
         m_avgCount = value;
@@ -159,6 +178,8 @@ void DeviceWorker::setAvgCount(int count)
 
 void DeviceWorker::setGate(int gateMs)
 {
+    if (shutdownRequested())
+        return;
     const int value = gateMs < 2 ? 1 : gateMs;
     if (value == m_gateMs)
         return;
@@ -181,6 +202,8 @@ void DeviceWorker::setGate(int gateMs)
 
 void DeviceWorker::setRelative(bool enabled)
 {
+    if (shutdownRequested())
+        return;
     if (!m_handle)
         return;
     const int status = meterSetRelative(&m_handle, enabled ? 1 : 0);
@@ -190,6 +213,8 @@ void DeviceWorker::setRelative(bool enabled)
 
 void DeviceWorker::queryEthConfig()
 {
+    if (shutdownRequested())
+        return;
     if (!m_handle || m_busy) {
         emit ethConfigFinished(false,
                                QString::fromUtf8(meterStatusName(STATUS_ERROR_INVALID_DEVICE)));
@@ -221,6 +246,8 @@ void DeviceWorker::queryEthConfig()
 void DeviceWorker::configureEth(const QString &ipAddress, int port, const QString &subnetMask,
                                 const QString &gateway)
 {
+    if (shutdownRequested())
+        return;
     if (!m_handle || m_busy) {
         emit ethConfigFinished(false,
                                QString::fromUtf8(meterStatusName(STATUS_ERROR_INVALID_DEVICE)));
@@ -254,6 +281,8 @@ void DeviceWorker::configureEth(const QString &ipAddress, int port, const QStrin
 
 void DeviceWorker::zeroSensorAsync()
 {
+    if (shutdownRequested())
+        return;
     if (!m_handle || m_busy) {
         emit zeroSensorFinished(false);
         return;
@@ -269,6 +298,8 @@ void DeviceWorker::zeroSensorAsync()
 
 void DeviceWorker::calibrate0dBmAsync()
 {
+    if (shutdownRequested())
+        return;
     if (!m_handle || m_busy) {
         emit calibrate0dBmFinished(false);
         return;
@@ -284,6 +315,8 @@ void DeviceWorker::calibrate0dBmAsync()
 
 void DeviceWorker::pollMeasurement()
 {
+    if (shutdownRequested())
+        return;
     if (!m_handle || !m_measuring || m_busy)
         return;
 
@@ -307,6 +340,11 @@ void DeviceWorker::pollMeasurement()
         sum += value;
     }
     emit measurementReady(power, peak, sum / m_window.size());
+}
+
+bool DeviceWorker::shutdownRequested() const
+{
+    return m_shutdownRequested.load();
 }
 
 void DeviceWorker::emitError(int code)

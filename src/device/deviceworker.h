@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+#include <atomic>
+
 class QTimer;
 struct MeterHandle;
 
@@ -18,6 +20,12 @@ class DeviceWorker : public QObject
 public:
     explicit DeviceWorker(QObject *parent = nullptr);
     ~DeviceWorker() override;
+
+    // May be called from any thread, ahead of the queued shutdown: queued
+    // calls that would talk to the meter are dropped from then on, and an
+    // operation in progress stops after its current exchange, so that
+    // nothing but that exchange is waited for.
+    void requestShutdown();
 
 public slots:
     void initialize();
@@ -59,6 +67,7 @@ signals:
     void ethConfigFinished(bool ok, const QString &message);
 
 private:
+    bool shutdownRequested() const;
     void emitError(int code);
     void closeLink();
     void readMeterInformation();
@@ -74,4 +83,5 @@ private:
     QVector<double> m_window;
     int m_avgCount = 1;
     int m_gateMs = 5;
+    std::atomic<bool> m_shutdownRequested {false};
 };

@@ -75,6 +75,11 @@ void flushTransport(MeterHandle *handle)
         handle->tcpSocket.flush();
 }
 
+bool isAbandoned(const MeterHandle *handle)
+{
+    return handle->abandoned && handle->abandoned->load();
+}
+
 // Keeps what arrives while it lasts: the reply, and whatever else the peer
 // sends during the exchange.
 class ExchangeScope
@@ -148,7 +153,7 @@ MeterStatus exchange(MeterHandle *handle, const QByteArray &command, QByteArray 
 {
     if (commandWritten)
         *commandWritten = false;
-    if (!handle || !linkIsUp(handle))
+    if (!handle || isAbandoned(handle) || !linkIsUp(handle))
         return STATUS_ERROR_INVALID_DEVICE;
     ExchangeScope scope(handle);
 

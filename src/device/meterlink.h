@@ -10,6 +10,8 @@
 #include <QSerialPort>
 #include <QTcpSocket>
 
+#include <atomic>
+
 using MeterStatus = int;
 
 constexpr MeterStatus STATUS_NOERROR = 0;
@@ -43,6 +45,10 @@ struct MeterHandle
     int transport = METER_TRANSPORT_SERIAL;
     // True for the duration of one exchange.
     bool exchanging = false;
+    // Once the owner sets the flag this points to (from any thread), every
+    // later exchange fails at once without touching the link: an owner that
+    // goes away waits only for the exchange in progress.
+    const std::atomic<bool> *abandoned = nullptr;
     QSerialPort serialPort;
     QTcpSocket tcpSocket;
     // Time-out of one exchange; 0 or less counts as 1000 ms.

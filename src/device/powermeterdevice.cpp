@@ -42,7 +42,9 @@ PowerMeterDevice::PowerMeterDevice(QObject *parent)
 PowerMeterDevice::~PowerMeterDevice()
 {
     if (m_thread.isRunning()) {
-        // Waits for an exchange in progress; the link is closed when it returns.
+        // Calls still queued are dropped, so this waits only for the exchange
+        // in progress; the link is closed when it returns.
+        m_worker->requestShutdown();
         QMetaObject::invokeMethod(m_worker, "shutdown", Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();

@@ -23,6 +23,8 @@ private slots:
     void destroyWhileMeasuringSilentMeter_data();
     void destroyWhileMeasuringSilentMeter();
     void destroyWhileIdle();
+    void destroyWaitsOnlyForTheExchangeInProgress_data();
+    void destroyWaitsOnlyForTheExchangeInProgress();
 };
 
 void TestPowerMeterDevice::initTestCase()
@@ -229,6 +231,77 @@ void TestPowerMeterDevice::destroyWhileIdle()
 
     // A device that never connected ends as well.
     delete new PowerMeterDevice;
+}
+
+enum class BusyWith { QueuedSettings, InformationAfterOpen, LanConfiguration };
+Q_DECLARE_METATYPE(BusyWith)
+
+void TestPowerMeterDevice::destroyWaitsOnlyForTheExchangeInProgress_data()
+{
+    QTest::addColumn<MeterLink>("link");
+    QTest::addColumn<BusyWith>("busyWith");
+
+    for (MeterLink link : allLinks()) {
+        QTest::addRow("%s three settings and an open queued", linkName(link))
+            << link << BusyWith::QueuedSettings;
+        QTest::addRow("%s reading the meter's information", linkName(link))
+            << link << BusyWith::InformationAfterOpen;
+        QTest::addRow("%s LAN configuration", linkName(link)) << link << BusyWith::LanConfiguration;
+    }
+}
+
+void TestPowerMeterDevice::destroyWaitsOnlyForTheExchangeInProgress()
+{
+    QFETCH(MeterLink, link);
+    QFETCH(BusyWith, busyWith);
+
+    MeterEmulator emulator;
+    QVERIFY2(link == MeterLink::Tcp ? emulator.startTcp() : emulator.startPty(),
+             qPrintable(emulator.errorString()));
+    auto *device = new PowerMeterDevice;
+    SignalRecorder recorder(device);
+    auto open = [&] {
+        if (link == MeterLink::Tcp)
+            device->openEth(QStringLiteral("127.0.0.1"), emulator.tcpPort());
+        else
+            device->open(emulator.ptyPath(), 115200);
+    };
+
+    // The meter goes silent with work queued for it; each exchange would wait
+    // for its whole time-out.
+    if (busyWith == BusyWith::InformationAfterOpen) {
+        emulator.setFault("*", MeterFault::silent(), -1, 1);
+        open();
+    } else {
+        open();
+        QVERIFY(recorder.waitFor("connected"));
+        QVERIFY(recorder.settle());
+        emulator.clearReceived();
+        emulator.setLinkFault(MeterFault::silent());
+        if (busyWith == BusyWith::QueuedSettings) {
+            device->setFrequency(2.4e9);
+            device->setOffset(1.5);
+            device->setAvgCount(4);
+            open();
+        } else {
+            device->configureEth("192.168.1.20", 4001, "255.255.255.0", "192.168.1.1");
+        }
+    }
+    const int inProgress = busyWith == BusyWith::InformationAfterOpen ? 2 : 1;
+    QVERIFY(emulator.waitForCommands(inProgress, deviceWaitMs));
+
+    const int sentBefore = emulator.commandCount();
+    delete device;
+
+    // Nothing more reached the meter once the device was being destroyed,
+    // and the link is closed.
+    QStringList late;
+    const QList<QByteArray> commands = emulator.receivedCommands();
+    for (int i = sentBefore; i < commands.size(); ++i)
+        late.append(QString::fromLatin1(commands.at(i)));
+    QVERIFY2(late.isEmpty(), qPrintable(late.join(", ")));
+    QVERIFY(emulator.waitForDisconnections(1, deviceWaitMs));
+    QCOMPARE(emulator.connectionCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPowerMeterDevice)
