@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSerialPort>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -24,7 +25,11 @@ private slots:
     void slowOperationsTakeTheirTime();
     void severalTerminalsAtOnce();
     void terminalReopensAndDropReplacesIt();
+    void logsKeepTheNewest();
+    void partialLineGoesWithItsTerminalClient();
     void programServesTcp();
+    void programRefusesBadValues_data();
+    void programRefusesBadValues();
 };
 
 namespace {
@@ -271,6 +276,75 @@ void TestMeterEmulator::terminalReopensAndDropReplacesIt()
     COMPARE_STATUS(meter.openInto(&meter.handle), STATUS_NOERROR);
 }
 
+void TestMeterEmulator::logsKeepTheNewest()
+{
+    EmulatorLink meter(LinkKind::Tcp);
+    QVERIFY(meter.start());
+    meter.emulator.setLogLimits(5, 40);
+
+    QByteArray wire;
+    QList<QByteArray> sent;
+    for (int i = 0; i < 12; ++i) {
+        const QByteArray command = "OFFS " + QByteArray::number(i);
+        COMPARE_STATUS(meterTransact(meter.handle, command, nullptr), STATUS_NOERROR);
+        sent << command;
+        wire += command + '\n';
+    }
+    // Counted in full, kept in part.
+    QCOMPARE(meter.emulator.commandCount(), 12);
+    QCOMPARE(meter.emulator.receivedCommands(), sent.mid(7));
+    QCOMPARE(meter.emulator.commandLog().size(), 5);
+    QCOMPARE(meter.emulator.commandLog().last().line, sent.last());
+    QCOMPARE(meter.emulator.receivedBytes(), wire.right(40));
+    meter.emulator.clearReceived();
+    QCOMPARE(meter.emulator.commandCount(), 0);
+    QVERIFY(meter.emulator.receivedCommands().isEmpty());
+    QVERIFY(meter.emulator.receivedBytes().isEmpty());
+
+    // Without limits of its own a long run keeps a bounded tail: two million
+    // empty lines, which the meter logs and does not answer.
+    MeterEmulator emulator;
+    QVERIFY(emulator.startTcp(0));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, emulator.tcpPort());
+    QVERIFY(socket.waitForConnected(5000));
+    const int lines = 2000000;
+    socket.write(QByteArray(lines - 1, '\n') + "*IDN?\n");
+    QVERIFY(socket.waitForReadyRead(60000));
+    QVERIFY(emulator.waitForCommands(lines, 60000));
+    QCOMPARE(emulator.commandCount(), lines);
+    const QList<QByteArray> kept = emulator.receivedCommands();
+    QVERIFY2(kept.size() < lines / 10, QByteArray::number(kept.size()));
+    QCOMPARE(kept.last(), QByteArray("*IDN?"));
+    QVERIFY2(emulator.receivedBytes().size() < lines / 4,
+             QByteArray::number(emulator.receivedBytes().size()));
+    QVERIFY(emulator.receivedBytes().endsWith("\n\n*IDN?\n"));
+}
+
+void TestMeterEmulator::partialLineGoesWithItsTerminalClient()
+{
+    MeterEmulator emulator;
+    QVERIFY(emulator.startPty());
+
+    // A client that leaves in the middle of a command...
+    QSerialPort first(emulator.ptyPath());
+    QVERIFY2(first.open(QIODevice::ReadWrite), qPrintable(first.errorString()));
+    first.write("*ID");
+    QVERIFY(first.waitForBytesWritten(5000));
+    QVERIFY(emulator.waitForConnections(1, 10000));
+    first.close();
+    QVERIFY(emulator.waitForDisconnections(1, 10000));
+
+    // ...takes it along: the next client's first command arrives whole.
+    MeterHandle *handle = nullptr;
+    const QByteArray path = emulator.ptyPath().toUtf8();
+    MeterSerialParams params;
+    params.portName = path.constData();
+    COMPARE_STATUS(meterOpenSerial(&handle, &params), STATUS_NOERROR);
+    QCOMPARE(emulator.receivedCommands(), QList<QByteArray> {"UNIT:POW DBM"});
+    meterClose(&handle);
+}
+
 void TestMeterEmulator::programServesTcp()
 {
     QProcess program;
@@ -300,6 +374,44 @@ void TestMeterEmulator::programServesTcp()
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
+}
+
+void TestMeterEmulator::programRefusesBadValues_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("option");
+
+    QTest::newRow("power not a number") << QStringList {"--power", "abc"} << "--power";
+    QTest::newRow("power empty") << QStringList {"--power", ""} << "--power";
+    QTest::newRow("power infinite") << QStringList {"--power", "inf"} << "--power";
+    QTest::newRow("noise negative") << QStringList {"--noise", "-1"} << "--noise";
+    QTest::newRow("noise not a number") << QStringList {"--noise", "nan"} << "--noise";
+    QTest::newRow("zeroing negative") << QStringList {"--zero-ms", "-5"} << "--zero-ms";
+    QTest::newRow("zeroing fractional") << QStringList {"--zero-ms", "1.5"} << "--zero-ms";
+    QTest::newRow("calibration not a number") << QStringList {"--cal-ms", "soon"} << "--cal-ms";
+    QTest::newRow("port too large") << QStringList {"--tcp", "70000"} << "--tcp";
+}
+
+void TestMeterEmulator::programRefusesBadValues()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, option);
+
+    QProcess program;
+    program.start(QStringLiteral(METER_EMULATOR_PROGRAM),
+                  QStringList {"--tcp", "0", "--pty"} + arguments);
+    QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+    const bool finished = program.waitForFinished(10000);
+    if (!finished) {
+        program.kill();
+        program.waitForFinished(10000);
+        QFAIL("the program served instead of refusing the value");
+    }
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY(program.exitCode() != 0);
+    const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(error.contains(option) && error.contains(arguments.last()), qPrintable(error));
+    QVERIFY(!program.readAllStandardOutput().contains("Serving"));
 }
 
 QTEST_GUILESS_MAIN(TestMeterEmulator)

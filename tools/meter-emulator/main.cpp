@@ -6,8 +6,46 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <limits>
+
+namespace {
+
+bool refuse(const QCommandLineParser &parser, const QCommandLineOption &option,
+            const char *expected)
+{
+    std::fprintf(stderr, "meter-emulator: invalid value \"%s\" for --%s: expected %s\n",
+                 qPrintable(parser.value(option)), qPrintable(option.names().constFirst()),
+                 expected);
+    return false;
+}
+
+bool readNumber(const QCommandLineParser &parser, const QCommandLineOption &option,
+                const char *expected, double *value,
+                double minimum = -std::numeric_limits<double>::max())
+{
+    bool ok = false;
+    const double number = parser.value(option).toDouble(&ok);
+    if (!ok || !std::isfinite(number) || number < minimum)
+        return refuse(parser, option, expected);
+    *value = number;
+    return true;
+}
+
+bool readMilliseconds(const QCommandLineParser &parser, const QCommandLineOption &option,
+                      int *value)
+{
+    bool ok = false;
+    const int number = parser.value(option).toInt(&ok);
+    if (!ok || number < 0)
+        return refuse(parser, option, "a whole number of milliseconds, 0 or more");
+    *value = number;
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -43,6 +81,32 @@ int main(int argc, char *argv[])
                        calOption, traceOption});
     parser.process(app);
 
+    // Every value is checked before anything is served: a typing error must
+    // not quietly become a meter reading 0 dBm.
+    MeterState state;
+    if (parser.isSet(identityOption))
+        state.identity = parser.value(identityOption).toUtf8();
+    if (parser.isSet(powerOption)
+        && !readNumber(parser, powerOption, "a number of dBm", &state.powerDbm))
+        return 2;
+    if (parser.isSet(noiseOption)
+        && !readNumber(parser, noiseOption, "a number of dB, 0 or more", &state.noiseDb, 0.0))
+        return 2;
+    if (parser.isSet(zeroOption) && !readMilliseconds(parser, zeroOption, &state.zeroDurationMs))
+        return 2;
+    if (parser.isSet(calOption)
+        && !readMilliseconds(parser, calOption, &state.calibrationDurationMs))
+        return 2;
+    uint port = 0;
+    if (parser.isSet(tcpOption)) {
+        bool ok = false;
+        port = parser.value(tcpOption).toUInt(&ok);
+        if (!ok || port > 65535) {
+            refuse(parser, tcpOption, "a port number from 0 to 65535");
+            return 2;
+        }
+    }
+
     // Block the stop signals before the serving thread exists, so that only
     // sigwait below sees them.
     sigset_t stopSignals;
@@ -54,28 +118,10 @@ int main(int argc, char *argv[])
 
     MeterEmulator emulator;
     emulator.setTrace(parser.isSet(traceOption));
-    emulator.updateState([&](MeterState &state) {
-        if (parser.isSet(identityOption))
-            state.identity = parser.value(identityOption).toUtf8();
-        if (parser.isSet(powerOption))
-            state.powerDbm = parser.value(powerOption).toDouble();
-        if (parser.isSet(noiseOption))
-            state.noiseDb = parser.value(noiseOption).toDouble();
-        if (parser.isSet(zeroOption))
-            state.zeroDurationMs = parser.value(zeroOption).toInt();
-        if (parser.isSet(calOption))
-            state.calibrationDurationMs = parser.value(calOption).toInt();
-    });
+    emulator.setState(state);
 
     const bool serveTcp = parser.isSet(tcpOption) || !parser.isSet(ptyOption);
     if (serveTcp) {
-        bool ok = true;
-        const uint port = parser.isSet(tcpOption) ? parser.value(tcpOption).toUInt(&ok) : 0;
-        if (!ok || port > 65535) {
-            std::fprintf(stderr, "meter-emulator: invalid TCP port %s\n",
-                         qPrintable(parser.value(tcpOption)));
-            return 2;
-        }
         if (!emulator.startTcp(quint16(port))) {
             std::fprintf(stderr, "meter-emulator: %s\n", qPrintable(emulator.errorString()));
             return 1;

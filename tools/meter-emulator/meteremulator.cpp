@@ -33,6 +33,11 @@ namespace {
 // once; it is looked at again after this pause instead of spinning.
 constexpr auto hangUpRecheck = std::chrono::milliseconds(5);
 
+// What the logs keep unless told otherwise: far more than any test looks at,
+// little enough for a run of hours.
+constexpr int defaultCommandLogLimit = 10000;
+constexpr int defaultByteLogLimit = 256 << 10;
+
 struct Chunk
 {
     QByteArray bytes;
@@ -46,7 +51,10 @@ struct Link
     int fd = -1;
     bool pty = false;
     int id = 0;
+    // Bytes of an unfinished line; the first scannedInput of them are known
+    // to hold no line feed.
     QByteArray input;
+    int scannedInput = 0;
     std::deque<Chunk> output;
     Clock::time_point lastDue;
     bool writeBlocked = false;
@@ -158,8 +166,13 @@ struct MeterEmulator::Private
     bool closeOnAccept = false;
     bool trace = false;
 
+    // The newest bytes and commands; each may grow to twice its limit before
+    // the older half goes, so that trimming costs little per entry.
     QByteArray received;
     QVector<ReceivedCommand> commands;
+    int commandTotal = 0;
+    int commandLogLimit = defaultCommandLogLimit;
+    int byteLogLimit = defaultByteLogLimit;
     int repliesSent = 0;
     int connections = 0;
     int disconnections = 0;
@@ -322,6 +335,9 @@ struct MeterEmulator::Private
         entry.atMs = clock.elapsed();
         entry.link = link.id;
         commands.append(entry);
+        if (commands.size() > 2 * commandLogLimit)
+            commands.remove(0, commands.size() - commandLogLimit);
+        ++commandTotal;
         changed.notify_all();
         if (trace)
             std::fprintf(stderr, "[meter-emulator] #%d <- %s\n", link.id,
@@ -430,6 +446,8 @@ struct MeterEmulator::Private
     void consume(Link &link, const char *data, ssize_t size)
     {
         received.append(data, int(size));
+        if (received.size() > 2 * byteLogLimit)
+            received.remove(0, received.size() - byteLogLimit);
         if (link.pty && !link.clientPresent) {
             link.clientPresent = true;
             ++connections;
@@ -437,13 +455,18 @@ struct MeterEmulator::Private
         changed.notify_all();
         if (link.dropping)
             return;
+        // Every byte is looked at once, and the finished lines leave the
+        // buffer together.
         link.input.append(data, int(size));
+        int lineStart = 0;
         int end;
-        while (!link.dropping && (end = link.input.indexOf('\n')) >= 0) {
-            const QByteArray line = link.input.left(end);
-            link.input.remove(0, end + 1);
-            processLine(link, line);
+        while (!link.dropping
+               && (end = link.input.indexOf('\n', std::max(lineStart, link.scannedInput))) >= 0) {
+            processLine(link, link.input.mid(lineStart, end - lineStart));
+            lineStart = end + 1;
         }
+        link.input.remove(0, lineStart);
+        link.scannedInput = link.input.size();
     }
 
     void readLink(Link &link)
@@ -471,6 +494,9 @@ struct MeterEmulator::Private
     {
         if (!link.hungUp) {
             link.hungUp = true;
+            // A command its client did not finish is not the next client's.
+            link.input.clear();
+            link.scannedInput = 0;
             noteDisconnected(link);
         }
         link.recheckAt = Clock::now() + hangUpRecheck;
@@ -844,28 +870,31 @@ void MeterEmulator::setTrace(bool trace)
 QByteArray MeterEmulator::receivedBytes() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    return d->received;
+    return d->received.right(d->byteLogLimit);
 }
 
 QList<QByteArray> MeterEmulator::receivedCommands() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     QList<QByteArray> lines;
-    for (const ReceivedCommand &command : d->commands)
-        lines.append(command.line);
+    const int first = std::max(0, d->commands.size() - d->commandLogLimit);
+    lines.reserve(d->commands.size() - first);
+    for (int i = first; i < d->commands.size(); ++i)
+        lines.append(d->commands.at(i).line);
     return lines;
 }
 
 QVector<ReceivedCommand> MeterEmulator::commandLog() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    return d->commands;
+    const int first = std::max(0, d->commands.size() - d->commandLogLimit);
+    return d->commands.mid(first);
 }
 
 int MeterEmulator::commandCount() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
-    return d->commands.size();
+    return d->commandTotal;
 }
 
 void MeterEmulator::clearReceived()
@@ -873,13 +902,25 @@ void MeterEmulator::clearReceived()
     std::lock_guard<std::mutex> lock(d->mutex);
     d->received.clear();
     d->commands.clear();
+    d->commandTotal = 0;
 }
 
 bool MeterEmulator::waitForCommands(int count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(d->mutex);
     return d->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                               [this, count] { return d->commands.size() >= count; });
+                               [this, count] { return d->commandTotal >= count; });
+}
+
+void MeterEmulator::setLogLimits(int commands, int bytes)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->commandLogLimit = std::max(1, commands);
+    d->byteLogLimit = std::max(1, bytes);
+    if (d->commands.size() > d->commandLogLimit)
+        d->commands.remove(0, d->commands.size() - d->commandLogLimit);
+    if (d->received.size() > d->byteLogLimit)
+        d->received.remove(0, d->received.size() - d->byteLogLimit);
 }
 
 int MeterEmulator::repliesSent() const

@@ -79,13 +79,17 @@ public:
     // Writes every command and reply to standard error.
     void setTrace(bool trace);
 
-    // What arrived.
+    // What arrived. The logs keep only the newest commands and bytes (see
+    // setLogLimits), so that a long run stays small; the count covers every
+    // command since the last clearReceived.
     QByteArray receivedBytes() const;
     QList<QByteArray> receivedCommands() const;
     QVector<ReceivedCommand> commandLog() const;
     int commandCount() const;
     void clearReceived();
     bool waitForCommands(int count, int timeoutMs) const;
+    // How many commands and bytes the logs keep at most (at least 1 each).
+    void setLogLimits(int commands, int bytes);
 
     // Replies written completely since the start.
     int repliesSent() const;
