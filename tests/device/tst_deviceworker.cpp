@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+
+using Setting = std::function<void(PowerMeterDevice &)>;
+Q_DECLARE_METATYPE(Setting)
 
 namespace {
 
@@ -90,6 +94,14 @@ private slots:
     void gateIsClampedAndSentOnce();
     void gateFallback_data();
     void gateFallback();
+    void gateSetsThePollPeriod_data();
+    void gateSetsThePollPeriod();
+    void startEmptiesTheWindow_data();
+    void startEmptiesTheWindow();
+    void refusedSettingIsReported_data();
+    void refusedSettingIsReported();
+    void serialPortOpens8N1AtTheBaudRateAsked_data();
+    void serialPortOpens8N1AtTheBaudRateAsked();
     void failingReadingKeepsPolling_data();
     void failingReadingKeepsPolling();
     void pulledCableStopsOnClose_data();
@@ -462,6 +474,219 @@ void TestDeviceWorker::gateFallback()
     // The gate in force is the one now stored: asking for it sends nothing.
     bench.device.setGate(inForce);
     QCOMPARE(bench.commandsBeforeMarker(), (QList<QByteArray> {"GATE 5000mS", "GATE?"}));
+}
+
+enum class GateChange { WhileMeasuring, BeforeConnecting, RefusedByTheMeter };
+Q_DECLARE_METATYPE(GateChange)
+
+void TestDeviceWorker::gateSetsThePollPeriod_data()
+{
+    QTest::addColumn<MeterLink>("link");
+    QTest::addColumn<GateChange>("change");
+
+    for (MeterLink link : allLinks()) {
+        const char *name = linkName(link);
+        QTest::addRow("%s while measuring", name) << link << GateChange::WhileMeasuring;
+        QTest::addRow("%s before connecting", name) << link << GateChange::BeforeConnecting;
+        QTest::addRow("%s refused, the meter's own in force", name)
+            << link << GateChange::RefusedByTheMeter;
+    }
+}
+
+void TestDeviceWorker::gateSetsThePollPeriod()
+{
+    QFETCH(MeterLink, link);
+    QFETCH(GateChange, change);
+
+    // Far above the 5 ms the worker starts with; a poll is the pair
+    // "UNIT:POW DBM", "READ?".
+    const int gateMs = 60;
+    MeterBench bench(link);
+    QVERIFY2(bench.start(), qPrintable(bench.emulator.errorString()));
+    if (change == GateChange::BeforeConnecting)
+        bench.device.setGate(gateMs);
+    QVERIFY(bench.openAndSettle());
+
+    if (change == GateChange::BeforeConnecting) {
+        bench.device.startMeasurement();
+    } else {
+        bench.device.startMeasurement();
+        QTRY_VERIFY_WITH_TIMEOUT(bench.readings.size() >= 5, deviceWaitMs);
+        if (change == GateChange::RefusedByTheMeter) {
+            // Beyond the meter's limit; it reports the gate it runs with.
+            bench.emulator.updateState([](MeterState &s) { s.gateMs = gateMs; });
+            bench.device.setGate(5000);
+        } else {
+            bench.device.setGate(gateMs);
+        }
+    }
+    const auto isGateCommand = [](const ReceivedCommand &c) {
+        return c.line.startsWith("GATE");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QVector<ReceivedCommand> log = bench.emulator.commandLog();
+            const auto from = change == GateChange::BeforeConnecting
+                ? log.cbegin()
+                : std::find_if(log.cbegin(), log.cend(), isGateCommand);
+            return std::count_if(from, log.cend(),
+                                 [](const ReceivedCommand &c) { return c.line == "UNIT:POW DBM"; })
+                >= 5;
+        }(),
+        deviceWaitMs);
+    QVERIFY(bench.stopMeasuringAndSettle());
+
+    // From the change on, polls are a gate apart (the timer may fire a few
+    // percent early).
+    const QVector<ReceivedCommand> log = bench.emulator.commandLog();
+    auto at = std::find_if(log.cbegin(), log.cend(), isGateCommand);
+    if (change == GateChange::BeforeConnecting) {
+        QVERIFY(at == log.cend());
+        at = std::find_if(log.cbegin(), log.cend(),
+                          [](const ReceivedCommand &c) { return c.line == "UNIT:POW DBM"; });
+    } else {
+        QVERIFY(at != log.cend());
+        // The gate query of a refused gate belongs to the change.
+        if ((at + 1) != log.cend() && (at + 1)->line == "GATE?")
+            ++at;
+    }
+    QStringList gaps;
+    bool tooShort = false;
+    qint64 last = at->atMs;
+    for (auto it = at + 1; it != log.cend(); ++it) {
+        if (it->line != "UNIT:POW DBM")
+            continue;
+        gaps << QString::number(it->atMs - last);
+        tooShort = tooShort || it->atMs - last < gateMs * 85 / 100;
+        last = it->atMs;
+    }
+    QVERIFY2(gaps.size() >= 4 && !tooShort, qPrintable(gaps.join(" ms, ") + " ms"));
+}
+
+void TestDeviceWorker::startEmptiesTheWindow_data()
+{
+    addLinkRows();
+}
+
+void TestDeviceWorker::startEmptiesTheWindow()
+{
+    QFETCH(MeterLink, link);
+    MeterBench bench(link);
+    QVERIFY2(bench.start(), qPrintable(bench.emulator.errorString()));
+    QVERIFY(bench.openAndSettle());
+    bench.emulator.setReadings({-1, -7, -3, -9, -2, -8, -4}, true);
+    bench.device.setAvgCount(4);
+
+    bench.device.startMeasurement();
+    QTRY_VERIFY_WITH_TIMEOUT(bench.readings.size() >= 6, deviceWaitMs);
+    QVERIFY(bench.stopMeasuringAndSettle());
+    const int firstRun = bench.readings.size();
+
+    // A new measurement does not average over the previous one's readings.
+    bench.device.startMeasurement();
+    QTRY_VERIFY_WITH_TIMEOUT(bench.readings.size() >= firstRun + 6, deviceWaitMs);
+    QVERIFY(bench.stopMeasuringAndSettle());
+    const QVector<Triple> received = triples(bench.readings);
+    QCOMPARE(received.at(firstRun).pk, received.at(firstRun).power);
+    QCOMPARE(received.at(firstRun).avg, received.at(firstRun).power);
+    verifyWindows(received, {{0, 4}, {firstRun, 4}});
+}
+
+void TestDeviceWorker::refusedSettingIsReported_data()
+{
+    QTest::addColumn<MeterLink>("link");
+    QTest::addColumn<Setting>("setting");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<MeterFault>("fault");
+    QTest::addColumn<int>("code");
+
+    const Setting count = [](PowerMeterDevice &d) {
+        d.setAvgCount(8);
+    };
+    const Setting offset = [](PowerMeterDevice &d) {
+        d.setOffset(-2.5);
+    };
+    const Setting relative = [](PowerMeterDevice &d) {
+        d.setRelative(true);
+    };
+    for (MeterLink link : allLinks()) {
+        const char *name = linkName(link);
+        QTest::addRow("%s count refused", name) << link << count << QByteArray("AVER:COUN 8")
+                                                << MeterFault::fail() << STATUS_ERROR_DEVICE;
+        QTest::addRow("%s count not acknowledged", name)
+            << link << count << QByteArray("AVER:COUN 8") << MeterFault::notAck()
+            << STATUS_ERROR_PARSE;
+        QTest::addRow("%s offset refused", name) << link << offset << QByteArray("OFFS -2.5")
+                                                 << MeterFault::fail() << STATUS_ERROR_DEVICE;
+        // A reply of blanks counts as none, without waiting for the time-out.
+        QTest::addRow("%s offset answered with blanks", name)
+            << link << offset << QByteArray("OFFS -2.5") << MeterFault::reply("  ")
+            << STATUS_ERROR_TIMEOUT;
+        QTest::addRow("%s relative refused", name) << link << relative << QByteArray("REL ON")
+                                                   << MeterFault::fail() << STATUS_ERROR_DEVICE;
+        QTest::addRow("%s relative garbage", name) << link << relative << QByteArray("REL ON")
+                                                   << MeterFault::garbage() << STATUS_ERROR_PARSE;
+    }
+}
+
+void TestDeviceWorker::refusedSettingIsReported()
+{
+    QFETCH(MeterLink, link);
+    QFETCH(Setting, setting);
+    QFETCH(QByteArray, command);
+    QFETCH(MeterFault, fault);
+    QFETCH(int, code);
+
+    MeterBench bench(link);
+    QVERIFY2(bench.start(), qPrintable(bench.emulator.errorString()));
+    QVERIFY(bench.openAndSettle());
+    bench.emulator.setFault(command, fault, 1);
+
+    setting(bench.device);
+    QVERIFY(bench.recorder.waitFor("errorOccurred"));
+    QVERIFY(bench.recorder.settle());
+    QCOMPARE(bench.recorder.entries(),
+             QStringList {QStringLiteral("errorOccurred(%1,%2)")
+                              .arg(code)
+                              .arg(QString::fromUtf8(meterStatusName(code)))});
+    QCOMPARE(bench.emulator.receivedCommands(), QList<QByteArray> {command});
+    QVERIFY(bench.device.isConnected());
+}
+
+void TestDeviceWorker::serialPortOpens8N1AtTheBaudRateAsked_data()
+{
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("baudRate");
+
+    QTest::newRow("0 means 115200") << 0 << 115200;
+    QTest::newRow("9600") << 9600 << 9600;
+    QTest::newRow("19200") << 19200 << 19200;
+    QTest::newRow("57600") << 57600 << 57600;
+    QTest::newRow("115200") << 115200 << 115200;
+    QTest::newRow("460800") << 460800 << 460800;
+}
+
+void TestDeviceWorker::serialPortOpens8N1AtTheBaudRateAsked()
+{
+    QFETCH(int, asked);
+    QFETCH(int, baudRate);
+
+    MeterBench bench(MeterLink::Pty);
+    QVERIFY2(bench.start(), qPrintable(bench.emulator.errorString()));
+    bench.device.open(bench.emulator.ptyPath(), asked);
+    QVERIFY(bench.recorder.waitFor("connected"));
+    QVERIFY(bench.recorder.settle());
+
+    // Read while the port is open: it gives the terminal its old settings
+    // back when it closes.
+    const TerminalSettings settings = bench.emulator.terminalSettings();
+    QVERIFY(settings.valid);
+    QCOMPARE(settings.baudRate, baudRate);
+    QCOMPARE(settings.dataBits, 8);
+    QCOMPARE(settings.parity, 'N');
+    QCOMPARE(settings.stopBits, 1);
+    QVERIFY(!settings.hardwareFlowControl);
+    QVERIFY(!settings.softwareFlowControl);
 }
 
 void TestDeviceWorker::failingReadingKeepsPolling_data()

@@ -22,6 +22,7 @@ private slots:
     void commandKindsClassifyTheReply();
     void commandGetsExactlyOneLineFeed_data();
     void commandGetsExactlyOneLineFeed();
+    void timeoutOfZeroMeansOneSecond_data();
     void timeoutOfZeroMeansOneSecond();
 
     void openRequiresAcknowledgedUnitCommand_data();
@@ -158,14 +159,25 @@ void TestMeterLink::commandGetsExactlyOneLineFeed()
     QCOMPARE(meter.emulator.receivedBytes(), wire);
 }
 
+void TestMeterLink::timeoutOfZeroMeansOneSecond_data()
+{
+    QTest::addColumn<int>("timeoutMs");
+    QTest::newRow("zero") << 0;
+    QTest::newRow("negative") << -5;
+}
+
 void TestMeterLink::timeoutOfZeroMeansOneSecond()
 {
     QFETCH_GLOBAL(LinkKind, link);
+    QFETCH(int, timeoutMs);
     EmulatorLink meter(link);
+    // Opened with a serial time-out of 0, which is stored as 1000 ms.
     QVERIFY(meter.start());
-    meter.emulator.setFault("*IDN?", MeterFault::silent());
-    meter.handle->timeoutMs = 0;
+    QCOMPARE(meter.handle->timeoutMs, 1000);
+    meter.handle->timeoutMs = timeoutMs;
 
+    // A reply later than one second and well before two is not waited for.
+    meter.emulator.setFault("*IDN?", MeterFault::delayed(1800), 1);
     QElapsedTimer timer;
     timer.start();
     COMPARE_STATUS(meterTransact(meter.handle, "*IDN?", nullptr), STATUS_ERROR_TIMEOUT);

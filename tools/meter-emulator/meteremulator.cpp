@@ -126,6 +126,53 @@ void setNonBlocking(int fd)
     fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
+int baudRateOf(speed_t speed)
+{
+    static const struct
+    {
+        speed_t speed;
+        int rate;
+    } rates[] = {
+        {B1200, 1200},       {B2400, 2400},       {B4800, 4800},       {B9600, 9600},
+        {B19200, 19200},     {B38400, 38400},     {B57600, 57600},     {B115200, 115200},
+        {B230400, 230400},   {B460800, 460800},   {B500000, 500000},   {B576000, 576000},
+        {B921600, 921600},   {B1000000, 1000000}, {B1152000, 1152000}, {B1500000, 1500000},
+        {B2000000, 2000000},
+    };
+    for (const auto &entry : rates) {
+        if (entry.speed == speed)
+            return entry.rate;
+    }
+    return 0;
+}
+
+TerminalSettings settingsOf(const termios &terminal)
+{
+    TerminalSettings settings;
+    settings.valid = true;
+    settings.baudRate = baudRateOf(cfgetospeed(&terminal));
+    switch (terminal.c_cflag & CSIZE) {
+    case CS5:
+        settings.dataBits = 5;
+        break;
+    case CS6:
+        settings.dataBits = 6;
+        break;
+    case CS7:
+        settings.dataBits = 7;
+        break;
+    default:
+        settings.dataBits = 8;
+        break;
+    }
+    if (terminal.c_cflag & PARENB)
+        settings.parity = (terminal.c_cflag & PARODD) ? 'O' : 'E';
+    settings.stopBits = (terminal.c_cflag & CSTOPB) ? 2 : 1;
+    settings.hardwareFlowControl = (terminal.c_cflag & CRTSCTS) != 0;
+    settings.softwareFlowControl = (terminal.c_iflag & (IXON | IXOFF)) != 0;
+    return settings;
+}
+
 int msUntil(Clock::time_point when, Clock::time_point now)
 {
     if (when <= now)
@@ -742,6 +789,23 @@ QString MeterEmulator::ptyPath() const
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     return d->ptyPath;
+}
+
+TerminalSettings MeterEmulator::terminalSettings() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    for (const auto *list : {&d->links, &d->newLinks}) {
+        for (const auto &link : *list) {
+            if (!link->pty || link->closed)
+                continue;
+            // On the master side the system reports the terminal's settings.
+            termios terminal;
+            if (tcgetattr(link->fd, &terminal) != 0)
+                return TerminalSettings();
+            return settingsOf(terminal);
+        }
+    }
+    return TerminalSettings();
 }
 
 QString MeterEmulator::errorString() const

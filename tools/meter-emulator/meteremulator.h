@@ -27,6 +27,21 @@ struct ReceivedCommand
     int link = 0;
 };
 
+// The line settings a client has given the pseudo-terminal.
+struct TerminalSettings
+{
+    // False when no terminal is served or its settings cannot be read.
+    bool valid = false;
+    // Output speed in bit/s; 0 for a speed without a number here.
+    int baudRate = 0;
+    int dataBits = 0;
+    // 'N', 'E' or 'O'.
+    char parity = 'N';
+    int stopBits = 0;
+    bool hardwareFlowControl = false;
+    bool softwareFlowControl = false;
+};
+
 class MeterEmulator
 {
 public:
@@ -46,6 +61,9 @@ public:
     // A dropped pseudo-terminal link (dropLinks, Drop) is a pulled cable: the
     // terminal is closed and a new one is served, which may get a new name.
     QString ptyPath() const;
+    // What the terminal's client set (a terminal keeps them while it is
+    // open).
+    TerminalSettings terminalSettings() const;
     QString errorString() const;
 
     // The meter's state.
