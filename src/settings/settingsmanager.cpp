@@ -2,13 +2,13 @@
 
 #include "configdir.h"
 #include "jsonread.h"
+#include "safewrite.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSerialPortInfo>
 #include <QSettings>
 #include <QVariant>
@@ -69,12 +69,11 @@ void prepareIni(QSettings &settings)
     settings.setIniCodec("UTF-8");
 }
 
+// A failed write leaves the file as it was and is reported as a warning;
+// the hub keeps the new value for this run.
 void writeIniValue(const char *fileName, const QString &key, const QVariant &value)
 {
-    QSettings settings(configFile(QString::fromLatin1(fileName)), QSettings::IniFormat);
-    prepareIni(settings);
-    settings.setValue(key, value);
-    settings.sync();
+    writeIniValueSafely(configFile(QString::fromLatin1(fileName)), key, value);
 }
 
 QJsonArray toJsonArray(const QStringList &list)
@@ -812,14 +811,6 @@ void SettingsManager::save()
     root.insert(QStringLiteral("Graph"), m_graphConfig.toJson());
     const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Indented);
 
-    // Written aside and renamed over the old file, so that an interrupted
-    // write never leaves a truncated document behind.
-    QSaveFile file(configFile(QString::fromLatin1(continuousJsonName)));
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    // Never a truncated document: a write that fails keeps the old one.
+    writeFileSafely(configFile(QString::fromLatin1(continuousJsonName)), bytes);
 }

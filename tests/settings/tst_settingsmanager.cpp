@@ -259,7 +259,7 @@ private slots:
 
     void documentIsReplacedNeverTruncated();
     void savingTwiceGivesSameBytes();
-    void missingFolderFailsSilently();
+    void missingFolderKeepsTheValueAndWarns();
 };
 
 void TestSettingsManager::processWideInstance()
@@ -970,7 +970,7 @@ void TestSettingsManager::savingTwiceGivesSameBytes()
     QVERIFY(first.startsWith("{\n    \"Continuous\": {\n        \"analog\": false,\n"));
 }
 
-void TestSettingsManager::missingFolderFailsSilently()
+void TestSettingsManager::missingFolderKeepsTheValueAndWarns()
 {
     AppFolder folder(false);
     MessageLog log;
@@ -980,7 +980,9 @@ void TestSettingsManager::missingFolderFailsSilently()
     QCOMPARE(hub.frequency(), 7.0);
     QCOMPARE(spy.count(), 1);
     QVERIFY(!QFileInfo::exists(folder.configPath()));
-    QCOMPARE(log.warnings().filter("continuous").size(), 0);
+    // The failed write is told once, with the file it was for.
+    QCOMPARE(log.warnings().filter("continuous_settings.json").size(), 1);
+    QVERIFY(log.warnings().filter("continuous_settings.json").first().startsWith("Could not save"));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsManager)
