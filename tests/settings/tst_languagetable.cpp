@@ -112,6 +112,15 @@ void TestLanguageTable::malformedTableFails_data()
     QTest::newRow("backslash at the end")
         << header + localization + "MainWindow\tSave\tSave\t保存\tСохранить\\\n"
         << ":3: error: the ru field has the unknown escape";
+    // The workbook reads "_x000D_" as a carriage return, so the text the
+    // program passes would never be found.
+    QTest::newRow("coded character in a source")
+        << header + localization + "MainWindow\tLine_x000D_end\tLine\t行\tСтрока\n"
+        << ":3: error: the source field holds \"_x000D_\", which the workbook would read as a "
+           "coded character";
+    QTest::newRow("coded character in a translation, any case of hex")
+        << header + localization + "MainWindow\tSave\tSave\t保存\tСо_x00aF_хранить\n"
+        << ":3: error: the ru field holds \"_x00aF_\"";
     QTest::newRow("carriage return")
         << header + localization + "MainWindow\tSave\tSave\t保存\tСохранить\r\n"
         << ":3: error: carriage return";

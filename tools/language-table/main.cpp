@@ -6,7 +6,9 @@
 // tabs. The first line is the header: "Remark", "source", then one column per
 // language. Every other non-empty line has exactly as many fields, none empty.
 // Inside a field "\n" stands for a line feed, "\t" for a tab and "\\" for a
-// backslash; any other backslash is an error. Blanks are kept as written. A
+// backslash; any other backslash is an error. Blanks are kept as written. No
+// field may hold "_xHHHH_" (H a hex digit): the workbook's cells read that as
+// a coded character. A
 // source text may appear on several lines (under different remarks) only
 // with the same translations, because the translator looks texts up without
 // their context. One row must have the source "Localization".
@@ -94,6 +96,24 @@ std::size_t invalidUtf8Offset(const std::string &text)
         if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
             return i;
         i += length;
+    }
+    return std::string::npos;
+}
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Offset of the first "_xHHHH_" (H a hex digit), or npos. A workbook reader
+// decodes such a sequence into the character it codes, so a cell holding one
+// would never read back as the text written.
+std::size_t codedCharacterOffset(const std::string &text)
+{
+    for (std::size_t i = 0; i + 7 <= text.size(); ++i) {
+        if (text[i] == '_' && text[i + 1] == 'x' && text[i + 6] == '_'
+            && std::all_of(text.begin() + long(i) + 2, text.begin() + long(i) + 6, isHexDigit))
+            return i;
     }
     return std::string::npos;
 }
@@ -237,6 +257,12 @@ Table parseTable(std::string content)
             std::string text = unescape(raw[i], lineNumber, table.header[i]);
             if (text.empty())
                 throw TableError(lineNumber, "the " + table.header[i] + " field is empty");
+            const std::size_t coded = codedCharacterOffset(text);
+            if (coded != std::string::npos)
+                throw TableError(lineNumber,
+                                 "the " + table.header[i] + " field holds "
+                                     + quoted(text.substr(coded, 7))
+                                     + ", which the workbook would read as a coded character");
             if (characterCount(text) > maxCellCharacters)
                 throw TableError(lineNumber,
                                  "the " + table.header[i] + " field is longer than a cell holds");
