@@ -4,10 +4,10 @@
 #include "guicontext.h"
 #include "titlebar.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -157,9 +157,12 @@ void Dialog::showEvent(QShowEvent *event)
         move(adjustedPosition(this, pos, parent));
     }
 
-    // Lets the new geometry and pending layout work settle before the
-    // window appears.
-    QCoreApplication::processEvents();
+    // Settles the dialog's own layout for the new geometry before the window
+    // appears. Nothing else may run here: a pending event of another object
+    // could delete our parent and us with it, or run a second modal question
+    // to its end before this one is modal.
+    if (QLayout *mainLayout = layout())
+        mainLayout->activate();
     QDialog::showEvent(event);
     raise();
 }

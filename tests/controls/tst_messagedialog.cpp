@@ -79,6 +79,8 @@ private slots:
     void confirmAnswers();
     void opensOverTheMainWindowWithTheBlocker();
     void parentDestroyedWhileOpenAnswersNo();
+    void parentDestroyedAsTheQuestionOpensAnswersNo();
+    void secondQuestionWaitsUntilTheFirstIsModal();
     void textMarginRule_data();
     void textMarginRule();
     void confirmIndentsShortTextsOnly_data();
@@ -148,7 +150,11 @@ void TestMessageDialog::confirmAnswers()
             } else if (answer == QLatin1String("close")) {
                 QTest::mouseClick(ownCloseButton(dialog), Qt::LeftButton);
             } else if (answer == QLatin1String("base")) {
-                emit dialog->titleBarCloseBtnClick();
+                // The base's close button, hidden by the question box, still
+                // closes through the base path when a click reaches it.
+                auto *base = dialog->findChild<QPushButton *>(QStringLiteral("m_pCloseButton"));
+                base->show();
+                QTest::mouseClick(base, Qt::LeftButton);
             } else {
                 QTest::keyClick(dialog, Qt::Key_Escape);
                 stayedOpenOnEscape = dialog->isVisible();
@@ -160,8 +166,9 @@ void TestMessageDialog::confirmAnswers()
         = MessageDialog::confirm(m_mainWindow, QStringLiteral("Info"), QStringLiteral("Exit?"));
     QVERIFY(!gaveUp);
     QCOMPARE(result, expected);
+    // Each answer is told once.
     QCOMPARE(oks, expected ? 1 : 0);
-    QVERIFY(expected ? cancels == 0 : cancels >= 1);
+    QCOMPARE(cancels, expected ? 0 : 1);
     QVERIFY(stayedOpenOnEscape);
 }
 
@@ -213,6 +220,73 @@ void TestMessageDialog::parentDestroyedWhileOpenAnswersNo()
     QVERIFY(!gaveUp);
     QVERIFY(!result);
     QVERIFY(seen.isNull());
+}
+
+void TestMessageDialog::parentDestroyedAsTheQuestionOpensAnswersNo()
+{
+    // A window deleted by a timer that is already due when the question is
+    // asked: the timer runs once the question is modal, not while it is
+    // being shown, so the question goes with the window.
+    auto *asker = new QWidget(m_mainWindow, Qt::Window);
+    asker->setGeometry(100, 100, 300, 200);
+    asker->show();
+    QVERIFY(QTest::qWaitForWindowExposed(asker));
+    QPointer<QWidget> askerGuard(asker);
+    QString modalWhenDeleted;
+    QTimer::singleShot(0, asker, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        modalWhenDeleted = modal ? modal->windowTitle() : QStringLiteral("none");
+        delete askerGuard.data();
+    });
+    // Ends a question that outlives its window, instead of hanging.
+    QObject watchdog;
+    QTimer::singleShot(10000, &watchdog, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    const bool result
+        = MessageDialog::confirm(asker, QStringLiteral("Update"), QStringLiteral("Install now?"));
+    QVERIFY(!result);
+    QVERIFY(askerGuard.isNull());
+    QCOMPARE(modalWhenDeleted, QStringLiteral("Update"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestMessageDialog::secondQuestionWaitsUntilTheFirstIsModal()
+{
+    // A second question asked by a timer already due when the first is
+    // asked (an update found just then) opens over the first once that is
+    // modal; it is answered first, then the first.
+    QStringList asked;
+    QString modalWhenAsked;
+    bool second = false;
+    bool gaveUp = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        modalWhenAsked = modal ? modal->windowTitle() : QStringLiteral("none");
+        ModalDriver::whenModal<MessageDialog>(
+            [&](MessageDialog *dialog) {
+                asked << dialog->windowTitle();
+                QTest::mouseClick(buttonWithText(dialog, QStringLiteral("OK")), Qt::LeftButton);
+            },
+            &gaveUp);
+        second = MessageDialog::confirm(m_mainWindow, QStringLiteral("Update"),
+                                        QStringLiteral("Install now?"));
+        ModalDriver::whenModal<MessageDialog>(
+            [&](MessageDialog *dialog) {
+                asked << dialog->windowTitle();
+                QTest::mouseClick(buttonWithText(dialog, QStringLiteral("Cancel")), Qt::LeftButton);
+            },
+            &gaveUp);
+    });
+    const bool first
+        = MessageDialog::confirm(m_mainWindow, QStringLiteral("Exit"), QStringLiteral("Exit?"));
+    QVERIFY(!gaveUp);
+    QCOMPARE(modalWhenAsked, QStringLiteral("Exit"));
+    QCOMPARE(asked, QStringList({"Update", "Exit"}));
+    QVERIFY(second);
+    QVERIFY(!first);
 }
 
 void TestMessageDialog::textMarginRule_data()
