@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDebug>
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -141,8 +142,13 @@ QPushButton *buildTitledForm(QWidget *form, const QString &title, const QString 
     contentFont.setPixelSize(12);
     contentLabel->setFont(contentFont);
 
-    if (!iconPath.isEmpty()) {
-        iconLabel->setPixmap(QPixmap(iconPath));
+    // An icon that cannot be loaded is left out, slot and all, so the title
+    // keeps the place it has without one.
+    const QPixmap icon = iconPath.isEmpty() ? QPixmap() : QPixmap(iconPath);
+    if (!iconPath.isEmpty() && icon.isNull())
+        qWarning().noquote() << "Toast icon could not be loaded:" << iconPath;
+    if (!icon.isNull()) {
+        iconLabel->setPixmap(icon);
         iconLabel->setVisible(true);
         // Icon and title sit at the left.
         firstSpacer->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);

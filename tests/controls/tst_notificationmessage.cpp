@@ -62,6 +62,7 @@ private slots:
     void topFor();
     void messageFormsTheToast_data();
     void messageFormsTheToast();
+    void titleWithoutIconIsCentred_data();
     void titleWithoutIconIsCentred();
     void slidesInToItsPlace();
     void titledToastShowsItsIcon();
@@ -228,11 +229,25 @@ void TestNotificationMessage::messageFormsTheToast()
     }
 }
 
+void TestNotificationMessage::titleWithoutIconIsCentred_data()
+{
+    QTest::addColumn<QString>("iconPath");
+    QTest::newRow("no icon") << QString();
+    // Its slot would push the title off centre, next to nothing.
+    QTest::newRow("icon that cannot be loaded") << QStringLiteral(":/App/Image/no_such_icon.png");
+}
+
 void TestNotificationMessage::titleWithoutIconIsCentred()
 {
+    QFETCH(QString, iconPath);
+    if (!iconPath.isEmpty())
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            qPrintable(QStringLiteral("Toast icon could not be loaded: ") + iconPath));
     // Content wider than the title leaves room on both sides of it.
     NotificationMessage::show(QStringLiteral("Done;;;")
-                              + QStringLiteral("wide content ").repeated(4));
+                                  + QStringLiteral("wide content ").repeated(4),
+                              4, nullptr, iconPath);
     QTRY_COMPARE(toastsIn(m_mainWindow).size(), 1);
     QWidget *toast = toastsIn(m_mainWindow).first();
     auto *title = toast->findChild<QLabel *>(QStringLiteral("titleLabel"));
