@@ -166,6 +166,7 @@ void TabletComboBox::closeInlinePopup()
         popup->deleteLater();
     }
     m_inlinePopup = nullptr;
+    m_popupTouch = false;
     setChecked(false);
     if (host)
         QCoreApplication::postEvent(host, new QEvent(QEvent::LayoutRequest));
@@ -191,8 +192,6 @@ bool TabletComboBox::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::TouchBegin: {
-        if (isInsidePopupOrCombo(watched))
-            break;
         bool hasPosition = false;
         QPoint global;
         if (event->type() == QEvent::TouchBegin) {
@@ -206,11 +205,30 @@ bool TabletComboBox::eventFilter(QObject *watched, QEvent *event)
             hasPosition = true;
         }
         const QRect popupRect(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+        if (event->type() == QEvent::TouchBegin && hasPosition && popupRect.contains(global)) {
+            // The pop-up takes the whole touch and chooses at its end. Left to
+            // the window, the touch would also be turned into a mouse press
+            // whose release never comes, as the end is taken here: the
+            // application would go on believing the button held.
+            m_popupTouch = true;
+            event->accept();
+            return true;
+        }
+        if (isInsidePopupOrCombo(watched))
+            break;
         const QRect comboRect(mapToGlobal(QPoint(0, 0)), size());
         if (!hasPosition || (!popupRect.contains(global) && !comboRect.contains(global)))
             closeInlinePopup();
         break;
     }
+    case QEvent::TouchUpdate:
+    case QEvent::TouchCancel:
+        if (!m_popupTouch)
+            break;
+        if (event->type() == QEvent::TouchCancel)
+            m_popupTouch = false;
+        event->accept();
+        return true;
     case QEvent::Hide:
         if (watched == this || watched == popup || watched == window())
             closeInlinePopup();
@@ -219,13 +237,18 @@ bool TabletComboBox::eventFilter(QObject *watched, QEvent *event)
         closeInlinePopup();
         break;
     case QEvent::TouchEnd: {
+        const bool popupTouch = m_popupTouch;
+        m_popupTouch = false;
         const auto &points = static_cast<QTouchEvent *>(event)->touchPoints();
-        if (points.isEmpty())
-            break;
-        const QPoint global = points.first().screenPos().toPoint();
-        const QPoint local = popup->mapFromGlobal(global);
-        if (!popup->rect().contains(local))
-            break;
+        const QPoint local = points.isEmpty()
+            ? QPoint(-1, -1)
+            : popup->mapFromGlobal(points.first().screenPos().toPoint());
+        if (!popup->rect().contains(local)) {
+            if (!popupTouch)
+                break;
+            event->accept();
+            return true;
+        }
         for (QWidget *widget = popup->childAt(local); widget && widget != popup;
              widget = widget->parentWidget()) {
             if (auto *button = qobject_cast<QPushButton *>(widget)) {

@@ -57,6 +57,8 @@ private:
     QStringList m_items;
     QString m_currentText;
     QPointer<QFrame> m_inlinePopup;
+    // A touch that began on the inline pop-up, which takes it whole.
+    bool m_popupTouch = false;
 };
 
 } // namespace Profile

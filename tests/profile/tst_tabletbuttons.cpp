@@ -69,6 +69,7 @@ private slots:
     void inlineChoiceByClick();
     void inlineSecondClickCloses();
     void inlinePressElsewhereCloses();
+    void inlineTouchChoosesOption_data();
     void inlineTouchChoosesOption();
     void inlineClosesWhenComboHides();
     void inlineWithoutItemsUsesMenu();
@@ -280,8 +281,18 @@ void TestTabletButtons::inlinePressElsewhereCloses()
     QVERIFY(m_log.isEmpty());
 }
 
+void TestTabletButtons::inlineTouchChoosesOption_data()
+{
+    QTest::addColumn<bool>("slideOff");
+    QTest::addColumn<QStringList>("chosen");
+    QTest::newRow("tap on an option") << false << QStringList {"Watt"};
+    QTest::newRow("touch slid off the pop-up") << true << QStringList();
+}
+
 void TestTabletButtons::inlineTouchChoosesOption()
 {
+    QFETCH(bool, slideOff);
+    QFETCH(QStringList, chosen);
     QTouchDevice *device = QTest::createTouchDevice();
     m_combo->setProperty("tabletComboBoxInlinePopup", true);
     QTest::mouseClick(m_combo, Qt::LeftButton);
@@ -289,12 +300,27 @@ void TestTabletButtons::inlineTouchChoosesOption()
     QVERIFY(popup);
     QPushButton *watt = options(popup).at(1);
     const QPoint at = watt->mapTo(m_window.get(), watt->rect().center());
+    const QPoint end = slideOff ? QPoint(300, at.y()) : at;
 
     QTest::touchEvent(m_window.get(), device).press(0, at, m_window.get());
     QVERIFY(m_combo->inlinePopup()); // a touch inside keeps it open
-    QTest::touchEvent(m_window.get(), device).release(0, at, m_window.get());
-    QCOMPARE(m_log, QStringList {"Watt"});
+    QTest::touchEvent(m_window.get(), device).move(0, end, m_window.get());
+    QTest::touchEvent(m_window.get(), device).release(0, end, m_window.get());
+    QCOMPARE(m_log, chosen);
+    QCOMPARE(!m_combo->inlinePopup(), !slideOff);
+
+    // The touch leaves no mouse button held: the next click through the
+    // window system is a click, not a drag of a button still down.
+    QCOMPARE(QGuiApplication::mouseButtons(), Qt::NoButton);
+    QPushButton other("other", m_window.get());
+    other.setGeometry(400, 300, 80, 30);
+    other.show();
+    QSignalSpy clicks(&other, &QPushButton::clicked);
+    QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      other.geometry().center());
+    QCOMPARE(clicks.count(), 1);
     QVERIFY(!m_combo->inlinePopup());
+    QCOMPARE(m_log, chosen);
 }
 
 void TestTabletButtons::inlineClosesWhenComboHides()
