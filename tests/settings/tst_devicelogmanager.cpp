@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -70,8 +72,11 @@ private slots:
     void newFileNamesTakeACounter();
     void restartContinuesTodaysFile_data();
     void restartContinuesTodaysFile();
+    void todaysFileThatCannotBeOpenedGivesANewOne();
     void rotatesWhenTheNextLineWouldPassTheLimit();
+    void failedRotationSwitchesLoggingOff();
     void removesFilesOlderThanSixtyDays();
+    void ageCleanupSparesTheOpenFile();
     void trimsTotalSizeSparingTheOpenFile();
     void disabledLogCreatesNothing();
     void folderThatCannotBeMadeSwitchesLoggingOff();
@@ -236,6 +241,42 @@ void TestDeviceLogManager::restartContinuesTodaysFile()
     QCOMPARE(QFileInfo(older).size(), qint64(100));
 }
 
+void TestDeviceLogManager::todaysFileThatCannotBeOpenedGivesANewOne()
+{
+    // Today's newest file is a running program, which the system refuses to
+    // open for writing to anyone (file permissions would not stop a test
+    // run by root).
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    if (program.isEmpty())
+        QSKIP("no sleep program to run");
+    QVERIFY(QDir().mkpath(m_dir));
+    const QString busy = m_dir + "/device_log_20240501_090000.log";
+    QVERIFY(QFile::copy(program, busy));
+    QVERIFY(touch(busy, fakeNow.addSecs(-3600)));
+    const QByteArray before = readAll(busy);
+    QProcess running;
+    running.start(busy, {QStringLiteral("60")});
+    if (!running.waitForStarted(10000))
+        QSKIP("programs cannot run from the temporary folder");
+    QFile probe(busy);
+    if (probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        running.kill();
+        running.waitForFinished(10000);
+        QSKIP("this system lets a running program be opened for writing");
+    }
+
+    log->configure(m_dir, true);
+    QVERIFY(log->isEnabled());
+    const QString fresh = m_dir + "/device_log_20240501_120000.log";
+    QCOMPARE(log->currentFilePath(), fresh);
+    log->logInformation("System", "restart");
+    QCOMPARE(readAll(fresh), QByteArray("2024-05-01 12:00:00 [Information] [System] restart\n"));
+    QCOMPARE(readAll(busy), before);
+
+    running.kill();
+    running.waitForFinished(10000);
+}
+
 void TestDeviceLogManager::rotatesWhenTheNextLineWouldPassTheLimit()
 {
     QVERIFY(QDir().mkpath(m_dir));
@@ -259,6 +300,38 @@ void TestDeviceLogManager::rotatesWhenTheNextLineWouldPassTheLimit()
     QCOMPARE(readAll(next), DeviceLogManager::formatLine(fakeNow, 0, "System", hundred).toUtf8());
 }
 
+void TestDeviceLogManager::failedRotationSwitchesLoggingOff()
+{
+    QVERIFY(QDir().mkpath(m_dir));
+    const QString full = m_dir + "/device_log_20240501_080000.log";
+    QVERIFY(makeLogFile(full, 10485700, fakeNow.addSecs(-3600)));
+    log->configure(m_dir, true);
+    QCOMPARE(log->currentFilePath(), full);
+
+    // The folder goes away (a removed stick, a deleted folder) while the
+    // full file is open: the line that needs a new file cannot have one.
+    const QString moved = m_dir + ".moved";
+    QVERIFY(QDir().rename(m_dir, moved));
+    log->logInformation("System", QString(100, QLatin1Char('x')));
+    QVERIFY(!log->isEnabled());
+    QVERIFY(log->currentFilePath().isEmpty());
+
+    // Logging stays off, even once a new file could be made again, until
+    // the next configure.
+    QVERIFY(QDir().rename(moved, m_dir));
+    log->logError("Device", "dropped");
+    QVERIFY(!log->isEnabled());
+    QCOMPARE(logFiles(m_dir), QStringList {QFileInfo(full).fileName()});
+    QCOMPARE(QFileInfo(full).size(), qint64(10485700));
+
+    log->configure(m_dir, true);
+    QVERIFY(log->isEnabled());
+    log->logInformation("System", "back");
+    QCOMPARE(log->currentFilePath(), full);
+    QCOMPARE(QFileInfo(full).size(),
+             10485700 + qint64(strlen("2024-05-01 12:00:00 [Information] [System] back\n")));
+}
+
 void TestDeviceLogManager::removesFilesOlderThanSixtyDays()
 {
     QVERIFY(QDir().mkpath(m_dir));
@@ -273,6 +346,30 @@ void TestDeviceLogManager::removesFilesOlderThanSixtyDays()
     QVERIFY(!QFile::exists(old));
     QVERIFY(QFile::exists(recent));
     QVERIFY(QFile::exists(other));
+}
+
+void TestDeviceLogManager::ageCleanupSparesTheOpenFile()
+{
+    QVERIFY(QDir().mkpath(m_dir));
+    const QString old = m_dir + "/device_log_20240301_120000.log";
+    QVERIFY(makeLogFile(old, 10, fakeNow.addDays(-30)));
+    log->configure(m_dir, true);
+    const QString open = log->currentFilePath();
+    log->logInformation("System", "first");
+
+    // Both files look 61 days old by the first line of the next day; only
+    // the one not being written goes.
+    fakeNow = fakeNow.addDays(1);
+    QVERIFY(touch(old, fakeNow.addDays(-61)));
+    QVERIFY(touch(open, fakeNow.addDays(-61)));
+    log->logInformation("System", "second");
+
+    QVERIFY(!QFile::exists(old));
+    QVERIFY(QFile::exists(open));
+    QCOMPARE(log->currentFilePath(), open);
+    QCOMPARE(readAll(open),
+             QByteArray("2024-05-01 12:00:00 [Information] [System] first\n"
+                        "2024-05-02 12:00:00 [Information] [System] second\n"));
 }
 
 void TestDeviceLogManager::trimsTotalSizeSparingTheOpenFile()
