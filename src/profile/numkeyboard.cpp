@@ -3,6 +3,8 @@
 #include "baseprofile.h"
 #include "guicontext.h"
 #include "inumprofileadapter.h"
+#include "keypadkey.h"
+#include "namelabel.h"
 #include "numeditrules.h"
 #include "numkeyboardedit.h"
 #include "widgetmousemovetool.h"
@@ -53,7 +55,7 @@ NumKeyboard::NumKeyboard()
     }
     connect(findChild<QPushButton *>(QStringLiteral("btnC")), &QPushButton::clicked, this,
             &NumKeyboard::toggleSign);
-    for (QPushButton *button : m_unitButtons)
+    for (KeypadKey *button : m_unitButtons)
         connect(button, &QPushButton::clicked, this, [this, button] { chooseUnit(button); });
     connect(m_okButton, &QPushButton::clicked, this, &NumKeyboard::confirm);
     connect(findChild<QPushButton *>(QStringLiteral("btnEsc")), &QPushButton::clicked, this,
@@ -65,13 +67,12 @@ NumKeyboard::NumKeyboard()
     connect(m_edit, &NumKeyboardEdit::returnOrEnterKeyRelease, m_okButton, &QPushButton::click);
 }
 
-QPushButton *NumKeyboard::addButton(const QString &name, const QString &text)
+KeypadKey *NumKeyboard::addButton(const QString &name, const QString &text)
 {
-    auto *button = new QPushButton(text, this);
+    // Keys share the keypad evenly whatever their texts; the theme sets
+    // their look.
+    auto *button = new KeypadKey(text, this);
     button->setObjectName(name);
-    button->setFocusPolicy(Qt::NoFocus);
-    // Keys share the keypad's height evenly; the theme sets their look.
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     return button;
 }
 
@@ -85,7 +86,8 @@ void NumKeyboard::buildForm()
     mainLayout->setSpacing(0);
     mainLayout->setContentsMargins(6, 0, 6, 6);
 
-    m_nameLabel = new QLabel(QCoreApplication::translate("NumKeyboard", "Name"), this);
+    // One line: the title is the keypad's drag handle, of a fixed height.
+    m_nameLabel = new NameLabel(QCoreApplication::translate("NumKeyboard", "Name"), this, 1);
     m_nameLabel->setObjectName(QStringLiteral("nameLabel"));
     m_nameLabel->setAlignment(Qt::AlignCenter);
     m_nameLabel->setFocusPolicy(Qt::NoFocus);
@@ -127,7 +129,7 @@ void NumKeyboard::buildForm()
         m_unitButtons[i] = addButton(QStringLiteral("btnUnit%1").arg(i + 1), QString());
         unitLayout->addWidget(m_unitButtons[i]);
     }
-    m_unitButtons[1]->setStyleSheet(
+    m_unitButtons[1]->setKeyStyleSheet(
         QStringLiteral("QPushButton { min-height: 10px; max-height: 100px; }"));
     m_okButton
         = addButton(QStringLiteral("btnOk"), QCoreApplication::translate("NumKeyboard", "Confirm"));
@@ -142,6 +144,8 @@ void NumKeyboard::buildForm()
     grid->addWidget(back, 4, 1);
     grid->addWidget(addButton(QStringLiteral("btnDown"), QStringLiteral("\u25BC")), 4, 2);
     grid->addWidget(addButton(QStringLiteral("btnUp"), QStringLiteral("\u25B2")), 4, 3);
+    for (int column = 0; column < 4; ++column)
+        grid->setColumnStretch(column, 1);
 }
 
 void NumKeyboard::sendKey(QPushButton *button)
@@ -187,9 +191,10 @@ void NumKeyboard::confirm()
     hide();
 }
 
-void NumKeyboard::chooseUnit(QPushButton *button)
+void NumKeyboard::chooseUnit(KeypadKey *button)
 {
-    const QString unit = button->text();
+    // The whole unit, however much of it the key shows.
+    const QString unit = button->keyText();
     const QString text = m_edit->text().trimmed();
     if (m_adapter && !m_adapter->setEditTextWithUnit(unit, text)) {
         QString number;
@@ -236,7 +241,7 @@ void NumKeyboard::showFor(BaseProfile *profile, INumProfileAdapter *adapter, QWi
     watch(source, true);
     watch(profile, false);
     m_edit->attach(profile, adapter);
-    m_nameLabel->setText(profile ? profile->name() : QString());
+    m_nameLabel->setName(profile ? profile->name() : QString());
 
     const QStringList units = adapter ? adapter->units() : QStringList();
     QString text;
@@ -244,11 +249,11 @@ void NumKeyboard::showFor(BaseProfile *profile, INumProfileAdapter *adapter, QWi
     if (adapter)
         adapter->editText(text, unit);
     for (int i = 0; i < 4; ++i) {
-        m_unitButtons[i]->setText(i < units.size() ? units.at(i) : QString());
+        m_unitButtons[i]->setKeyText(i < units.size() ? units.at(i) : QString());
         m_unitButtons[i]->setVisible(i < units.size());
     }
     m_okButton->setVisible(units.isEmpty());
-    m_okButton->setText(unit.isEmpty() ? tr("Confirm") : unit);
+    m_okButton->setKeyText(unit.isEmpty() ? tr("Confirm") : unit);
 
     setFixedSize(keyboardWidth, keyboardHeight);
     if (mainWindow) {

@@ -22,6 +22,8 @@ namespace Profile {
 
 class BaseProfile;
 class INumProfileAdapter;
+class KeypadKey;
+class NameLabel;
 class NumKeyboardEdit;
 
 class NumKeyboard : public QWidget
@@ -51,12 +53,12 @@ private:
     NumKeyboard();
 
     void buildForm();
-    QPushButton *addButton(const QString &name, const QString &text);
+    KeypadKey *addButton(const QString &name, const QString &text);
     void sendKey(QPushButton *button);
     void toggleSign();
     void step(bool up);
     void confirm();
-    void chooseUnit(QPushButton *button);
+    void chooseUnit(KeypadKey *button);
     void markSource(bool checked);
     void endUse();
     // The source or the profile is going away: end the use without touching
@@ -74,10 +76,10 @@ private:
     QMetaObject::Connection m_sourceWatch;
     QMetaObject::Connection m_profileWatch;
 
-    QLabel *m_nameLabel = nullptr;
+    NameLabel *m_nameLabel = nullptr;
     NumKeyboardEdit *m_edit = nullptr;
-    QPushButton *m_unitButtons[4] = {};
-    QPushButton *m_okButton = nullptr;
+    KeypadKey *m_unitButtons[4] = {};
+    KeypadKey *m_okButton = nullptr;
     QHash<QPushButton *, QPair<int, QString>> m_keys;
 
     int m_useSerial = 0;

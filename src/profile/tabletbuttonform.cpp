@@ -1,5 +1,7 @@
 #include "tabletbuttonform.h"
 
+#include "namelabel.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -8,15 +10,13 @@ namespace Profile {
 
 namespace {
 
-QLabel *addLabel(QPushButton *button, QVBoxLayout *layout, const QString &name, const QString &text)
+void addLabel(QLabel *label, QVBoxLayout *layout, const QString &name)
 {
-    auto *label = new QLabel(text, button);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     // Presses and touches belong to the button underneath.
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(label);
-    return label;
 }
 
 } // namespace
@@ -36,9 +36,12 @@ TabletButtonLabels buildTabletButtonForm(QPushButton *button, const QString &obj
     layout->setContentsMargins(3, 0, 3, 0);
 
     TabletButtonLabels labels;
-    labels.name = addLabel(button, layout, QStringLiteral("nameLabel"), namePlaceholder);
-    if (!valuePlaceholder.isEmpty())
-        labels.value = addLabel(button, layout, QStringLiteral("valueLabel"), valuePlaceholder);
+    labels.name = new NameLabel(namePlaceholder, button);
+    addLabel(labels.name, layout, QStringLiteral("nameLabel"));
+    if (!valuePlaceholder.isEmpty()) {
+        labels.value = new QLabel(valuePlaceholder, button);
+        addLabel(labels.value, layout, QStringLiteral("valueLabel"));
+    }
     return labels;
 }
 

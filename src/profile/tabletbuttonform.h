@@ -1,7 +1,8 @@
 #pragma once
 
 // The form the tablet buttons share: a name label over an optional value
-// label, centred in a 140 x 90 checkable push button.
+// label, centred in a 140 x 90 checkable push button. A long name wraps, and
+// is cut beyond two lines with the whole name as the button's tooltip.
 
 #include <QString>
 
@@ -10,9 +11,11 @@ class QPushButton;
 
 namespace Profile {
 
+class NameLabel;
+
 struct TabletButtonLabels
 {
-    QLabel *name = nullptr;
+    NameLabel *name = nullptr;
     QLabel *value = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "tabletcombobox.h"
 
 #include "guicontext.h"
+#include "namelabel.h"
 #include "tabletbuttonform.h"
 
 #include <QAction>
@@ -35,12 +36,12 @@ TabletComboBox::~TabletComboBox()
 
 void TabletComboBox::setName(const QString &name)
 {
-    m_nameLabel->setText(name);
+    m_nameLabel->setName(name);
 }
 
 QString TabletComboBox::name() const
 {
-    return m_nameLabel->text();
+    return m_nameLabel->name();
 }
 
 void TabletComboBox::setItems(const QStringList &items)

@@ -13,6 +13,8 @@ class QLabel;
 
 namespace Profile {
 
+class NameLabel;
+
 class TabletComboBox : public QPushButton
 {
     Q_OBJECT
@@ -52,7 +54,7 @@ private:
     void choose(const QString &text);
     bool isInsidePopupOrCombo(QObject *object) const;
 
-    QLabel *m_nameLabel = nullptr;
+    NameLabel *m_nameLabel = nullptr;
     QLabel *m_valueLabel = nullptr;
     QStringList m_items;
     QString m_currentText;

@@ -1,5 +1,6 @@
 #include "tabletlabelbutton.h"
 
+#include "namelabel.h"
 #include "tabletbuttonform.h"
 
 #include <QCoreApplication>
@@ -20,12 +21,12 @@ TabletLabelButton::TabletLabelButton(QWidget *parent)
 
 void TabletLabelButton::setName(const QString &name)
 {
-    m_nameLabel->setText(name);
+    m_nameLabel->setName(name);
 }
 
 QString TabletLabelButton::name() const
 {
-    return m_nameLabel->text();
+    return m_nameLabel->name();
 }
 
 } // namespace Profile

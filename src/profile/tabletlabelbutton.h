@@ -9,6 +9,8 @@ class QLabel;
 
 namespace Profile {
 
+class NameLabel;
+
 class TabletLabelButton : public QPushButton
 {
     Q_OBJECT
@@ -19,7 +21,7 @@ public:
     QString name() const;
 
 private:
-    QLabel *m_nameLabel = nullptr;
+    NameLabel *m_nameLabel = nullptr;
 };
 
 } // namespace Profile

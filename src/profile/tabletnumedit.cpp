@@ -1,5 +1,6 @@
 #include "tabletnumedit.h"
 
+#include "namelabel.h"
 #include "numeditadapter.h"
 #include "numeditprofile.h"
 #include "numeditrules.h"
@@ -37,7 +38,7 @@ TabletNumEdit::~TabletNumEdit()
 
 void TabletNumEdit::setName(const QString &name)
 {
-    m_nameLabel->setText(name);
+    m_nameLabel->setName(name);
     m_profile->setName(name);
     m_profile->setObjectName(name);
 }

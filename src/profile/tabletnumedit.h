@@ -14,6 +14,8 @@ class QLabel;
 
 namespace Profile {
 
+class NameLabel;
+
 class BaseProfile;
 class INumProfileAdapter;
 class NumEditAdapter;
@@ -59,7 +61,7 @@ private:
     void applyPending();
     void refresh();
 
-    QLabel *m_nameLabel = nullptr;
+    NameLabel *m_nameLabel = nullptr;
     QLabel *m_valueLabel = nullptr;
     double m_value = 0.0;
     QString m_unit;

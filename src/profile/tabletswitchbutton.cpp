@@ -1,5 +1,6 @@
 #include "tabletswitchbutton.h"
 
+#include "namelabel.h"
 #include "tabletbuttonform.h"
 
 #include <QCoreApplication>
@@ -20,12 +21,12 @@ TabletSwitchButton::TabletSwitchButton(QWidget *parent)
 
 void TabletSwitchButton::setName(const QString &name)
 {
-    m_nameLabel->setText(name);
+    m_nameLabel->setName(name);
 }
 
 QString TabletSwitchButton::name() const
 {
-    return m_nameLabel->text();
+    return m_nameLabel->name();
 }
 
 void TabletSwitchButton::setState(bool state)

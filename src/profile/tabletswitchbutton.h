@@ -11,6 +11,8 @@ class QLabel;
 
 namespace Profile {
 
+class NameLabel;
+
 class TabletSwitchButton : public QPushButton
 {
     Q_OBJECT
@@ -30,7 +32,7 @@ private:
     void onClicked();
     void showState();
 
-    QLabel *m_nameLabel = nullptr;
+    NameLabel *m_nameLabel = nullptr;
     QLabel *m_valueLabel = nullptr;
     bool m_state = false;
 };

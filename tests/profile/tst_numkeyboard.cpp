@@ -81,6 +81,8 @@ private slots:
     void form();
     void unitButtons_data();
     void unitButtons();
+    void longKeyTextsKeepTheColumnsEqual_data();
+    void longKeyTextsKeepTheColumnsEqual();
     void pointRules();
     void signKey();
     void digitsAndBackspace();
@@ -192,6 +194,56 @@ void TestNumKeyboard::form()
     QVERIFY(field()->isFresh());
     QVERIFY(m_source->isChecked());
     QCOMPARE(m_source->property("checked").toBool(), true);
+}
+
+void TestNumKeyboard::longKeyTextsKeepTheColumnsEqual_data()
+{
+    QTest::addColumn<QStringList>("units");
+    QTest::addColumn<QString>("editUnit");
+    QTest::addColumn<QString>("longKey");
+    QTest::addColumn<QString>("longText");
+
+    // A long word on the confirm key, as a translation of "Confirm" gives.
+    QTest::newRow("confirm key") << QStringList() << QString::fromUtf8("Подтвердить") << "btnOk"
+                                 << QString::fromUtf8("Подтвердить");
+    // Too long for the key at any size: cut, with the whole as tooltip.
+    QTest::newRow("confirm key, one overlong word")
+        << QStringList() << QString::fromUtf8("Калибровочныйкоэффициентмощности") << "btnOk"
+        << QString::fromUtf8("Калибровочныйкоэффициентмощности");
+    QTest::newRow("unit key") << QStringList({QString::fromUtf8("Миллисекунды"), "s"}) << QString()
+                              << "btnUnit1" << QString::fromUtf8("Миллисекунды");
+}
+
+void TestNumKeyboard::longKeyTextsKeepTheColumnsEqual()
+{
+    QFETCH(QStringList, units);
+    QFETCH(QString, editUnit);
+    QFETCH(QString, longKey);
+    QFETCH(QString, longText);
+    m_adapter->unitList = units;
+    m_adapter->editUnit = editUnit;
+    // Keys sized by their texts, as the theme sizes them.
+    keypad()->setStyleSheet("QPushButton { min-width: 0px; padding: 0px; font-size: 13pt; }");
+    auto plainAgain = qScopeGuard([] { keypad()->setStyleSheet(QString()); });
+    open();
+    QPushButton *wide = key(longKey);
+    QTRY_VERIFY(wide->isVisible());
+
+    // Every column as wide as the digits' columns.
+    const int digit = key("btn7")->width();
+    for (const char *name : {"btn8", "btn9", "btn0", "btnEsc", "btnUp"})
+        QVERIFY2(qAbs(key(name)->width() - digit) <= 1, name);
+    QVERIFY2(qAbs(wide->width() - digit) <= 1,
+             qPrintable(QStringLiteral("%1 beside %2").arg(wide->width()).arg(digit)));
+
+    // Its text stays inside the key: whole, or cut with the whole as tooltip.
+    QVERIFY(wide->fontMetrics().horizontalAdvance(wide->text()) < wide->width());
+    QCOMPARE(wide->toolTip(), wide->text() == longText ? QString() : longText);
+    if (!units.isEmpty()) {
+        // The unit chosen is the key's whole text, however it is shown.
+        QTest::mouseClick(wide, Qt::LeftButton);
+        QVERIFY(m_adapter->calls.contains("setEditText 1.5 GHz" + longText));
+    }
 }
 
 void TestNumKeyboard::unitButtons_data()

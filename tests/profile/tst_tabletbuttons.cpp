@@ -3,6 +3,7 @@
 #include "tabletcombobox.h"
 #include "tabletlabelbutton.h"
 #include "tabletswitchbutton.h"
+#include "textfit.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -61,6 +63,10 @@ private slots:
 
     void forms_data();
     void forms();
+    void fitTextToLines_data();
+    void fitTextToLines();
+    void longNamesWrapOrAreCut_data();
+    void longNamesWrapOrAreCut();
     void menuChoice_data();
     void menuChoice();
     void menuDismissedEmitsNothing();
@@ -159,6 +165,100 @@ void TestTabletButtons::forms()
     QCOMPARE(valueLabel != nullptr, !value.isEmpty());
     if (valueLabel)
         QCOMPARE(valueLabel->text(), value);
+}
+
+void TestTabletButtons::fitTextToLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("widest"); // the line width allowed: this text's
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("shortened");
+
+    const QString unit = QString::fromUtf8("Единица мощности");
+    QTest::newRow("fits on one line") << unit << unit << unit << false;
+    QTest::newRow("wraps between words")
+        << unit << QString::fromUtf8("мощности") << QString::fromUtf8("Единица\nмощности") << false;
+    QTest::newRow("wraps between Chinese characters")
+        << QString::fromUtf8("功率单位功率单位") << QString::fromUtf8("功率单位")
+        << QString::fromUtf8("功率单位\n功率单位") << false;
+    QTest::newRow("more than two lines: the second is cut")
+        << QString::fromUtf8("Единица мощности прибора") << QString::fromUtf8("мощности")
+        << QString::fromUtf8("Единица\n") << true;
+    QTest::newRow("a word wider than a line is cut")
+        << QString::fromUtf8("Калибровочныйкоэффициент") << QString::fromUtf8("Калибровочный")
+        << QString() << true;
+}
+
+void TestTabletButtons::fitTextToLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, widest);
+    QFETCH(QString, expected);
+    QFETCH(bool, shortened);
+
+    const QFont font = QApplication::font();
+    const QFontMetricsF metrics(font);
+    const int width = int(std::ceil(metrics.horizontalAdvance(widest))) + 1;
+    bool cut = false;
+    const QString fitted = Profile::fitTextToLines(text, font, width, 2, &cut);
+    QCOMPARE(cut, shortened);
+    if (shortened) {
+        QVERIFY2(fitted.startsWith(expected), qPrintable(fitted));
+        QVERIFY2(fitted.endsWith(QChar(0x2026)), qPrintable(fitted));
+    } else {
+        QCOMPARE(fitted, expected);
+    }
+    const QStringList lines = fitted.split(QLatin1Char('\n'));
+    QVERIFY(lines.size() <= 2);
+    for (const QString &line : lines)
+        QVERIFY2(metrics.horizontalAdvance(line) <= width, qPrintable(line));
+}
+
+void TestTabletButtons::longNamesWrapOrAreCut_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("cut");
+
+    QTest::newRow("short") << "Zero" << 1 << false;
+    QTest::newRow("two long words") << QString::fromUtf8("Относительное измерение") << 2 << false;
+    QTest::newRow("one overlong word")
+        << QString::fromUtf8("Калибровочныйкоэффициентмощности") << 1 << true;
+    QTest::newRow("more than two lines")
+        << QString::fromUtf8("Относительное измерение мощности прибора") << 2 << true;
+}
+
+void TestTabletButtons::longNamesWrapOrAreCut()
+{
+    QFETCH(QString, name);
+    QFETCH(int, lines);
+    QFETCH(bool, cut);
+
+    // Narrow, as in the settings column: room for the longest word of a
+    // two-word name, whatever font the test runs with.
+    auto *label = m_combo->findChild<QLabel *>("nameLabel");
+    const int word = label->fontMetrics().horizontalAdvance(QString::fromUtf8("Относительное"));
+    m_combo->setFixedSize(word + 16, 75);
+    m_combo->setName("Zero");
+    m_combo->setName(name);
+    QTRY_VERIFY(label->width() > word && label->width() < m_combo->width());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    QCOMPARE(m_combo->name(), name);
+    const QStringList shown = label->text().split(QLatin1Char('\n'));
+    QCOMPARE(shown.size(), lines);
+    for (const QString &line : shown)
+        QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 in %2 px").arg(line).arg(label->width())));
+    QCOMPARE(shown.join(QLatin1Char(' ')) != name, cut);
+    QCOMPARE(m_combo->toolTip(), cut ? name : QString());
+    // The label stays inside the button.
+    QVERIFY(m_combo->rect().contains(label->geometry()));
+
+    // A short name again takes the tooltip away.
+    m_combo->setName("Zero");
+    QCOMPARE(label->text(), QString("Zero"));
+    QVERIFY(m_combo->toolTip().isEmpty());
 }
 
 void TestTabletButtons::menuChoice_data()

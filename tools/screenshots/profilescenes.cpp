@@ -11,6 +11,7 @@
 #include "tabletnumedit.h"
 #include "tabletswitchbutton.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QMainWindow>
@@ -19,6 +20,12 @@
 #include <QVariant>
 
 namespace {
+
+// The names the settings column gives its widgets, in its own context.
+QString columnText(const char *text)
+{
+    return QCoreApplication::translate("ContinuousSettingsWidget", text);
+}
 
 // A column of tablet widgets over the left of the main window, set up as the
 // settings column sets them up.
@@ -34,7 +41,7 @@ struct TabletPanel
 
         frequency = new Profile::TabletNumEdit(panel);
         frequency->setObjectName(QStringLiteral("frequencyEdit"));
-        frequency->setName(QStringLiteral("Frequency"));
+        frequency->setName(columnText("Frequency"));
         frequency->setUnits({"GHz", "MHz", "kHz", "Hz"});
         frequency->setRange(QStringLiteral("GHz"), 1e-6, 40);
         frequency->setRange(QStringLiteral("MHz"), 0.001, 40000);
@@ -44,7 +51,7 @@ struct TabletPanel
 
         offset = new Profile::TabletNumEdit(panel);
         offset->setObjectName(QStringLiteral("offsetEdit"));
-        offset->setName(QStringLiteral("Level Offset"));
+        offset->setName(columnText("Level Offset"));
         offset->setUnits({"dB"});
         offset->setDecimals(2);
         offset->setUnit(QStringLiteral("dB"));
@@ -52,14 +59,14 @@ struct TabletPanel
 
         window_ = new Profile::TabletNumEdit(panel);
         window_->setObjectName(QStringLiteral("avgCountEdit"));
-        window_->setName(QStringLiteral("Window"));
+        window_->setName(columnText("Window"));
         window_->setUnits({"us", "ms", "s", "min"});
         window_->setUnit(QStringLiteral("ms"));
         window_->setValue(250);
 
         gate = new Profile::TabletNumEdit(panel);
         gate->setObjectName(QStringLiteral("gateEdit"));
-        gate->setName(QStringLiteral("Gate"));
+        gate->setName(columnText("Gate"));
         gate->setUnits({"ms"});
         gate->setIntegerOnly(true);
         gate->setUnit(QStringLiteral("ms"));
@@ -67,27 +74,28 @@ struct TabletPanel
 
         unit = new Profile::TabletComboBox(panel);
         unit->setObjectName(QStringLiteral("unitCombo"));
-        unit->setName(QStringLiteral("Power Unit"));
+        unit->setName(columnText("Power Unit"));
         unit->setItems({"dBm", "Watt"});
         unit->setCurrentText(QStringLiteral("dBm"));
 
         zero = new Profile::TabletLabelButton(panel);
         zero->setObjectName(QStringLiteral("zeroBtn"));
-        zero->setName(QStringLiteral("Zero"));
+        zero->setName(columnText("Zero"));
 
         relative = new Profile::TabletSwitchButton(panel);
         relative->setObjectName(QStringLiteral("relativeSwitch"));
-        relative->setName(QStringLiteral("Relative"));
+        relative->setName(columnText("Relative"));
         relative->setState(true);
 
         statistics = new Profile::TabletSwitchButton(panel);
         statistics->setObjectName(QStringLiteral("statisticsBtn"));
-        statistics->setName(QStringLiteral("Statistics"));
+        statistics->setName(columnText("Statistics"));
 
         const QList<QPushButton *> buttons {frequency, offset,   window_,    gate,
                                             unit,      relative, statistics, zero};
+        // The settings column's item size, the narrowest the names get.
         for (int i = 0; i < buttons.size(); ++i) {
-            buttons.at(i)->setFixedSize(140, 90);
+            buttons.at(i)->setFixedSize(130, 75);
             grid->addWidget(buttons.at(i), i / 2, i % 2);
         }
         panel->adjustSize();
@@ -151,6 +159,19 @@ void addProfileScenes(SceneList &scenes)
                        panel.offset->click();
                        shooter.settle();
                        shooter.saveMainWindowArea(QStringLiteral("num-keyboard-one-unit"));
+                   }});
+
+    // A value without units: the keypad shows its confirm key.
+    scenes.append({QStringLiteral("num-keyboard-confirm"), [](Shooter &shooter) {
+                       TabletPanel panel(shooter.mainWindow());
+                       panel.offset->setUnits({});
+                       panel.offset->setUnit(QString());
+                       panel.offset->click();
+                       clickKey("btn4");
+                       shooter.settle();
+                       if (!Profile::NumKeyboard::instance()->isVisible())
+                           shooter.fail(QStringLiteral("the keypad did not open"));
+                       shooter.saveMainWindowArea(QStringLiteral("num-keyboard-confirm"));
                    }});
 
     scenes.append({QStringLiteral("combo-inline-popup"), [](Shooter &shooter) {
