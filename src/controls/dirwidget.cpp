@@ -1,0 +1,319 @@
+#include "dirwidget.h"
+
+#include "dirmodel.h"
+#include "dirtableview.h"
+#include "fileiconprovider.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Controls {
+
+namespace {
+
+constexpr int nameColumn = 0;
+constexpr int sizeColumn = 1;
+constexpr int typeColumn = 2;
+constexpr int dateColumn = 3;
+
+bool isInside(const QString &relative)
+{
+    return relative.isEmpty() || relative == QLatin1String(".")
+        || (relative != QLatin1String("..") && !relative.startsWith(QLatin1String("../"))
+            && !QDir::isAbsolutePath(relative));
+}
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+QString folderInsideRoot(const QString &root, const QString &folder)
+{
+    if (root.isEmpty() || folder.isEmpty())
+        return QString();
+    const QString rootPath = cleanAbsolute(root);
+    const QString folderPath = cleanAbsolute(folder);
+    if (isInside(QDir(rootPath).relativeFilePath(folderPath)))
+        return folderPath;
+
+    const QString canonicalRoot = QFileInfo(rootPath).canonicalFilePath();
+    const QString canonicalFolder = QFileInfo(folderPath).canonicalFilePath();
+    if (canonicalRoot.isEmpty() || canonicalFolder.isEmpty())
+        return QString();
+    const QString relative = QDir(canonicalRoot).relativeFilePath(canonicalFolder);
+    if (!isInside(relative))
+        return QString();
+    // The same folder, named from the root as the table knows it.
+    if (relative.isEmpty() || relative == QLatin1String("."))
+        return rootPath;
+    return QDir::cleanPath(rootPath + QLatin1Char('/') + relative);
+}
+
+DirWidget::DirWidget(QWidget *parent)
+    : QWidget(parent)
+    , m_iconProvider(std::make_unique<FileIconProvider>())
+{
+    buildForm();
+
+    m_model = new DirModel(this);
+    m_model->setReadOnly(false);
+    m_model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    m_model->setSorting(QDir::Name | QDir::DirsFirst);
+    m_model->setIconProvider(m_iconProvider.get());
+    // A link keeps its own name and path, so entering one stays inside the
+    // root's tree and Back leads out of it the way the user came in.
+    m_model->setResolveSymlinks(false);
+
+    m_tableView->setModel(m_model);
+    // Sorted by name, ascending, folders first, as the model sorts; the
+    // header would start with a descending order.
+    m_tableView->horizontalHeader()->setSortIndicator(nameColumn, Qt::AscendingOrder);
+    m_tableView->setSortingEnabled(true);
+    for (int column = nameColumn; column <= dateColumn; ++column)
+        m_tableView->setColumnHidden(column, true);
+    m_tableView->horizontalHeader()->setSectionResizeMode(nameColumn,
+                                                          QHeaderView::ResizeToContents);
+    for (int column = sizeColumn; column <= dateColumn; ++column)
+        m_tableView->setColumnWidth(column, 120);
+
+    setFocusProxy(m_tableView);
+
+    connect(m_tableView, &QAbstractItemView::activated, this, &DirWidget::activated);
+    connect(m_tableView, &DirTableView::selectionChangedSig, this, &DirWidget::selectionChanged);
+    connect(m_back, &QPushButton::clicked, this, &DirWidget::onBackBtn);
+    connect(m_tableView, &DirTableView::pressEnter, this, &DirWidget::onPressEnter);
+    connect(m_tableView, &QAbstractItemView::clicked, this, &DirWidget::onTableViewClicked);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &DirWidget::hideFolderRows);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &DirWidget::hideFolderRows);
+}
+
+DirWidget::~DirWidget()
+{
+    // The model asks the icon provider for icons as long as it lives.
+    delete m_model;
+}
+
+void DirWidget::buildForm()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("DirWidgetForm"));
+    resize(400, 300);
+    setWindowTitle(QCoreApplication::translate("DirWidgetForm", "Form"));
+
+    auto *verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto *horizontalLayout = new QHBoxLayout;
+    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    m_label = new QLabel(QCoreApplication::translate("DirWidgetForm", "Dir:"), this);
+    m_label->setObjectName(QStringLiteral("label"));
+    horizontalLayout->addWidget(m_label);
+    m_dirPath = new QLineEdit(this);
+    m_dirPath->setObjectName(QStringLiteral("dirPath"));
+    m_dirPath->setEnabled(false);
+    horizontalLayout->addWidget(m_dirPath);
+    m_back = new QPushButton(QCoreApplication::translate("DirWidgetForm", "Back"), this);
+    m_back->setObjectName(QStringLiteral("back"));
+    m_back->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    QIcon backIcon;
+    backIcon.addFile(QStringLiteral(":/Controls/Image/resource/image/back_on.png"), QSize(),
+                     QIcon::Active, QIcon::On);
+    backIcon.addFile(QStringLiteral(":/Controls/Image/resource/image/back_off.png"), QSize(),
+                     QIcon::Selected, QIcon::Off);
+    m_back->setIcon(backIcon);
+    m_back->setIconSize(QSize(24, 24));
+    // Not translated: a translated key name would no longer name the key.
+    m_back->setShortcut(QKeySequence(Qt::Key_Backspace));
+    horizontalLayout->addWidget(m_back);
+    verticalLayout->addLayout(horizontalLayout);
+
+    m_tableView = new DirTableView(this);
+    m_tableView->setObjectName(QStringLiteral("tableView"));
+    m_tableView->setFocusPolicy(Qt::NoFocus);
+    m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tableView->setShowGrid(false);
+    m_tableView->horizontalHeader()->setStretchLastSection(true);
+    m_tableView->verticalHeader()->setVisible(false);
+    verticalLayout->addWidget(m_tableView);
+}
+
+void DirWidget::showRootColumns()
+{
+    const bool shown = m_tableView->rootIndex().isValid();
+    m_tableView->setColumnHidden(nameColumn, !shown);
+    m_tableView->setColumnHidden(sizeColumn, !shown || m_simpleMode);
+    m_tableView->setColumnHidden(typeColumn, true);
+    m_tableView->setColumnHidden(dateColumn, !shown || m_simpleMode);
+}
+
+void DirWidget::setRoot(const QString &path, const QString &alias)
+{
+    m_rootPath = path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    m_rootAlias = alias;
+    // A root that has gone (media pulled out) has no index; the model's top
+    // level, the whole file system, must not take its place.
+    const QModelIndex root
+        = QFileInfo(m_rootPath).isDir() ? m_model->index(m_rootPath) : QModelIndex();
+    m_tableView->setRootIndex(root);
+    showRootColumns();
+    m_tableView->setCurrentIndex(QModelIndex());
+    refresh();
+    emit selectionChanged();
+}
+
+void DirWidget::refresh()
+{
+    QStringList filters;
+    for (const QString &suffix : qAsConst(m_suffixes))
+        filters << QStringLiteral("*.%1").arg(suffix);
+    m_model->setNameFilters(filters);
+    m_model->refresh();
+
+    hideFolderRows();
+    const QModelIndex root = m_tableView->rootIndex();
+    if (!root.isValid()) {
+        m_dirPath->clear();
+        m_back->setEnabled(false);
+        return;
+    }
+    const QString path = m_model->filePath(root);
+    m_back->setEnabled(QDir(path) != QDir(m_rootPath));
+    const QString relative = QDir(m_rootPath).relativeFilePath(path);
+    const QString separator = QDir::separator();
+    if (relative == QLatin1String(".") || relative.isEmpty())
+        m_dirPath->setText(m_rootAlias + separator);
+    else
+        m_dirPath->setText(m_rootAlias + separator + QDir::toNativeSeparators(relative)
+                           + separator);
+}
+
+void DirWidget::onTableViewClicked(const QModelIndex &index)
+{
+    if (!index.isValid() || !m_model->isDir(index))
+        return;
+    m_tableView->setRootIndex(index.sibling(index.row(), nameColumn));
+    refresh();
+}
+
+void DirWidget::onPressEnter()
+{
+    const QModelIndex current = m_tableView->currentIndex();
+    if (current.isValid())
+        onTableViewClicked(current);
+}
+
+void DirWidget::onBackBtn()
+{
+    const QModelIndex root = m_tableView->rootIndex();
+    const QModelIndex parent = root.parent();
+    if (!root.isValid() || !parent.isValid())
+        return;
+    const QString parentPath = m_model->filePath(parent);
+    m_tableView->setCurrentIndex(root);
+    setCurrentDir(parentPath);
+}
+
+void DirWidget::setCurrentDir(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return;
+    // Never above the root, and never beside it.
+    const QString shown = folderInsideRoot(m_rootPath, folder);
+    if (shown.isEmpty())
+        return;
+    m_tableView->setRootIndex(m_model->index(shown));
+    refresh();
+}
+
+bool DirWidget::deleteSelectedFile()
+{
+    const QModelIndexList selected = m_tableView->selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return false;
+    const QModelIndex first = selected.first();
+    if (!m_model->fileInfo(first).isFile())
+        return false;
+    return m_model->remove(first);
+}
+
+void DirWidget::setSuffixes(const QStringList &suffixes)
+{
+    m_suffixes = suffixes;
+    m_suffixes.removeDuplicates();
+    refresh();
+}
+
+void DirWidget::setFilter(bool showFiles, bool showFolders)
+{
+    // The model keeps listing folders: without them it would lose the path
+    // down to the folder shown. Hidden folders are rows hidden in the table.
+    QDir::Filters filter = QDir::NoDotAndDotDot | QDir::AllDirs;
+    if (showFiles)
+        filter |= QDir::Files;
+    m_showFolders = showFolders;
+    m_model->setFilter(filter);
+    hideFolderRows();
+}
+
+void DirWidget::hideFolderRows()
+{
+    const QModelIndex root = m_tableView->rootIndex();
+    const int rows = m_model->rowCount(root);
+    for (int row = 0; row < rows; ++row) {
+        const bool hidden = !m_showFolders && m_model->isDir(m_model->index(row, 0, root));
+        m_tableView->setRowHidden(row, hidden);
+    }
+}
+
+void DirWidget::setMultiSelection(bool multiSelection)
+{
+    m_tableView->setSelectionMode(multiSelection ? QAbstractItemView::MultiSelection
+                                                 : QAbstractItemView::SingleSelection);
+}
+
+void DirWidget::setSimpleMode(bool simple)
+{
+    m_simpleMode = simple;
+    showRootColumns();
+}
+
+QString DirWidget::currentPath() const
+{
+    const QModelIndex root = m_tableView->rootIndex();
+    return root.isValid() ? m_model->filePath(root) : QString();
+}
+
+QStringList DirWidget::selectedFiles() const
+{
+    QStringList files;
+    for (const QModelIndex &index : m_tableView->selectionModel()->selectedIndexes())
+        files << m_model->filePath(index);
+    files.removeDuplicates();
+    return files;
+}
+
+QString DirWidget::currentFile(bool *isDir) const
+{
+    const QModelIndex current = m_tableView->currentIndex();
+    if (!current.isValid())
+        return QString();
+    if (isDir)
+        *isDir = m_model->isDir(current);
+    return m_model->filePath(current);
+}
+
+} // namespace Controls
