@@ -1,10 +1,27 @@
 #include "openfileservice.h"
 
+#include "kvopenfiledlg.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 
-OpenFileService::OpenFileService() = default;
+namespace {
+
+// One for the process, a child of the main window (when there is one), which
+// deletes it; never touched after creation.
+Controls::KvOpenFileDlg *toolkitOpenDialog()
+{
+    static Controls::KvOpenFileDlg *dialog = new Controls::KvOpenFileDlg;
+    return dialog;
+}
+
+} // namespace
+
+OpenFileService::OpenFileService()
+    : m_toolkitDialog(toolkitOpenDialog())
+{
+}
 
 // The dialog is left alone: at process exit the application object, which
 // every widget needs, is already gone.

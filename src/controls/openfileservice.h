@@ -10,6 +10,10 @@
 
 class QFileDialog;
 
+namespace Controls {
+class KvOpenFileDlg;
+}
+
 class OpenFileService
 {
 public:
@@ -46,4 +50,7 @@ private:
     QFileDialog *m_dialog = nullptr;
     Callback m_accepted;
     Callback m_rejected;
+    // The toolkit's own open dialog, created with the service and kept
+    // hidden; requests go to the platform's dialog.
+    Controls::KvOpenFileDlg *m_toolkitDialog = nullptr;
 };

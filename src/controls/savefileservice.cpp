@@ -1,9 +1,26 @@
 #include "savefileservice.h"
 
+#include "kvsavefiledlg.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
-SaveFileService::SaveFileService() = default;
+namespace {
+
+// One for the process, a child of the main window (when there is one), which
+// deletes it; never touched after creation.
+Controls::KvSaveFileDlg *toolkitSaveDialog()
+{
+    static Controls::KvSaveFileDlg *dialog = new Controls::KvSaveFileDlg;
+    return dialog;
+}
+
+} // namespace
+
+SaveFileService::SaveFileService()
+    : m_toolkitDialog(toolkitSaveDialog())
+{
+}
 
 // The dialog is left alone: at process exit the application object, which
 // every widget needs, is already gone.

@@ -9,6 +9,10 @@
 
 class QFileDialog;
 
+namespace Controls {
+class KvSaveFileDlg;
+}
+
 class SaveFileService
 {
 public:
@@ -38,4 +42,7 @@ private:
 
     QFileDialog *m_dialog = nullptr;
     Callback m_accepted;
+    // The toolkit's own save dialog, created with the service and kept
+    // hidden; requests go to the platform's dialog.
+    Controls::KvSaveFileDlg *m_toolkitDialog = nullptr;
 };

@@ -1,0 +1,227 @@
+#include "kvsavefiledlg.h"
+
+#include "dirwidget.h"
+#include "diskspace.h"
+#include "filedialogclosebutton.h"
+#include "filewidget.h"
+#include "guicontext.h"
+#include "keyboard.h"
+#include "kvopenfiledlg.h"
+#include "notificationmessage.h"
+#include "rootlistwidget.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace Controls {
+
+int raisedDialogTop(int top, int height)
+{
+    return qMax(8, top - qMax(40, height / 6));
+}
+
+KvSaveFileDlg::KvSaveFileDlg(QWidget *parent)
+    : Dialog(parent)
+{
+    setWindowModality(Qt::ApplicationModal);
+    setModal(true);
+    setProperty("fileDialog", true);
+
+    auto *closeButton = new Internal::FileDialogCloseButton(
+        this, Internal::FileDialogCloseButton::ClickOn::LeftPress);
+    if (installFileDialogTitleBar(this, closeButton))
+        m_closeButton = closeButton;
+    else
+        delete closeButton;
+
+    buildForm();
+    m_confirmBtn->setEnabled(false);
+
+    DirWidget *dir = m_fileWidget->dirWidget();
+    dir->setFilter(true, true);
+    dir->setMultiSelection(false);
+    dir->setSimpleMode(true);
+
+    connect(m_confirmBtn, &QPushButton::clicked, this, &KvSaveFileDlg::onConfirm);
+    connect(m_cancelBtn, &QPushButton::clicked, this, &KvSaveFileDlg::onCancel);
+    connect(this, &Dialog::titleBarCloseBtnClick, this, &KvSaveFileDlg::onCancel);
+    if (m_closeButton)
+        m_closeButton->setClickCallback([this] { onCancel(); });
+    connect(dir, &DirWidget::activated, this, &KvSaveFileDlg::onActivated);
+    connect(m_name, &QLineEdit::textChanged, this, &KvSaveFileDlg::updateConfirmBtnEnable);
+
+    m_name->setText(QStringLiteral("xxxxxx"));
+    m_name->installEventFilter(this);
+}
+
+void KvSaveFileDlg::buildForm()
+{
+    QWidget *form = contentWidget();
+    if (form->objectName().isEmpty())
+        form->setObjectName(QStringLiteral("SaveFileDialog"));
+    form->resize(584, 431);
+    form->setWindowTitle(QCoreApplication::translate("SaveFileDialog", "Form"));
+
+    auto *verticalLayout = new QVBoxLayout(form);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+
+    m_fileWidget = new FileWidget(form);
+    m_fileWidget->setObjectName(QStringLiteral("fileWidget"));
+    m_fileWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    verticalLayout->addWidget(m_fileWidget);
+
+    auto *gridLayout = new QGridLayout;
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    const auto fieldPolicy = QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    m_nameLabel = new QLabel(QCoreApplication::translate("SaveFileDialog", "File Name:"), form);
+    m_nameLabel->setObjectName(QStringLiteral("label"));
+    m_nameLabel->setFixedWidth(100);
+    m_nameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    gridLayout->addWidget(m_nameLabel, 0, 0);
+    m_name = new QLineEdit(form);
+    m_name->setObjectName(QStringLiteral("name"));
+    m_name->setSizePolicy(fieldPolicy);
+    gridLayout->addWidget(m_name, 0, 1);
+    m_confirmBtn = new QPushButton(QCoreApplication::translate("SaveFileDialog", "Confirm"), form);
+    m_confirmBtn->setObjectName(QStringLiteral("confirmBtn"));
+    gridLayout->addWidget(m_confirmBtn, 0, 2);
+
+    m_suffixLabel = new QLabel(QCoreApplication::translate("SaveFileDialog", "File Type:"), form);
+    m_suffixLabel->setObjectName(QStringLiteral("label_2"));
+    m_suffixLabel->setMinimumHeight(25);
+    m_suffixLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    gridLayout->addWidget(m_suffixLabel, 1, 0);
+    m_suffix = new QLineEdit(form);
+    m_suffix->setObjectName(QStringLiteral("suffix"));
+    m_suffix->setEnabled(false);
+    m_suffix->setSizePolicy(fieldPolicy);
+    gridLayout->addWidget(m_suffix, 1, 1);
+    m_cancelBtn = new QPushButton(QCoreApplication::translate("SaveFileDialog", "Cancel"), form);
+    m_cancelBtn->setObjectName(QStringLiteral("cancelBtn"));
+    gridLayout->addWidget(m_cancelBtn, 1, 2);
+
+    gridLayout->setRowStretch(0, 1);
+    gridLayout->setRowStretch(1, 1);
+    gridLayout->setColumnStretch(1, 1);
+    verticalLayout->addLayout(gridLayout);
+    verticalLayout->setStretch(0, 1);
+}
+
+QString KvSaveFileDlg::selectedFolder() const
+{
+    return m_fileWidget->dirWidget()->currentPath();
+}
+
+QString KvSaveFileDlg::fileName() const
+{
+    return m_name->text();
+}
+
+QString KvSaveFileDlg::suffix() const
+{
+    return m_suffix->text();
+}
+
+QString KvSaveFileDlg::selectedFilePath() const
+{
+    const QString folder = selectedFolder();
+    const QString name = fileName();
+    if (folder.isEmpty() || name.isEmpty() || name == QLatin1String(".")
+        || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+        return QString();
+    const QString dottedSuffix = QLatin1Char('.') + suffix();
+    const bool hasSuffix = suffix().isEmpty() || name.endsWith(dottedSuffix, Qt::CaseInsensitive);
+    return QDir(folder).filePath(hasSuffix ? name : name + dottedSuffix);
+}
+
+void KvSaveFileDlg::onConfirm()
+{
+    const QString folder = m_fileWidget->dirWidget()->currentPath();
+    if (isDiskSpaceLow(folder)) {
+        NotificationMessage::show(tr("Insufficient Disk Capacity!"), 4, nullptr, QString());
+        reject();
+        return;
+    }
+    accept();
+    if (m_confirmCallback)
+        m_confirmCallback();
+}
+
+void KvSaveFileDlg::onCancel()
+{
+    reject();
+}
+
+void KvSaveFileDlg::onActivated(const QModelIndex &index)
+{
+    Q_UNUSED(index)
+    bool isDir = false;
+    const QString path = m_fileWidget->dirWidget()->currentFile(&isDir);
+    if (!path.isEmpty() && !isDir)
+        m_name->setText(QFileInfo(path).baseName());
+}
+
+void KvSaveFileDlg::updateConfirmBtnEnable()
+{
+    m_confirmBtn->setEnabled(!m_name->text().isEmpty());
+}
+
+void KvSaveFileDlg::setSuffix(const QString &suffix)
+{
+    m_fileWidget->dirWidget()->setSuffixes(QStringList {suffix});
+    m_suffix->setText(suffix);
+}
+
+void KvSaveFileDlg::setRoots(const QStringList &local_roots, const QStringList &extern_roots)
+{
+    setBrowseRoots(m_fileWidget->rootListWidget(), local_roots, extern_roots);
+}
+
+bool KvSaveFileDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_name
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::TouchBegin))
+        QTimer::singleShot(0, this, &KvSaveFileDlg::offerKeyboard);
+    return Dialog::eventFilter(watched, event);
+}
+
+void KvSaveFileDlg::offerKeyboard()
+{
+    if (useCustomKeyboard)
+        Keyboard::instance()->attachTo(m_name);
+    if (useSystemKeyboard)
+        QGuiApplication::inputMethod()->show();
+}
+
+void KvSaveFileDlg::closeEvent(QCloseEvent *event)
+{
+    reject();
+    event->accept();
+}
+
+void KvSaveFileDlg::showEvent(QShowEvent *event)
+{
+    Dialog::showEvent(event);
+    const QPoint raised(x(), raisedDialogTop(y(), height()));
+    move(adjustedPosition(this, raised, parentWidget()));
+    m_name->selectAll();
+}
+
+void KvSaveFileDlg::hideEvent(QHideEvent *event)
+{
+    Dialog::hideEvent(event);
+}
+
+} // namespace Controls
