@@ -136,6 +136,8 @@ Keyboard::Keyboard()
     : QWidget(nullptr)
 {
     buildForm();
+    // The theme sheets paint the panel.
+    setAttribute(Qt::WA_StyledBackground);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     qApp->installEventFilter(this);
     connectKeys();
@@ -146,7 +148,6 @@ void Keyboard::buildForm()
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("KeyboardPanelForm"));
     resize(860, 322);
-    setWindowTitle(QCoreApplication::translate("KeyboardPanelForm", "Form"));
 
     auto *verticalLayout = new QVBoxLayout(this);
     verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
@@ -185,11 +186,9 @@ void Keyboard::buildForm()
     key(QStringLiteral("button_minus_"))->setProperty("keyValue", 0);
 
     m_backKey = key(QStringLiteral("button_back_"));
-    m_backKey->setText(QCoreApplication::translate("KeyboardPanelForm", "Backspace"));
     m_backKey->setMinimumSize(120, 56);
 
     m_capsKey = key(QStringLiteral("button_caps_"));
-    m_capsKey->setText(QCoreApplication::translate("KeyboardPanelForm", "Caps\nLock"));
     m_capsKey->setMinimumSize(120, 56);
     m_capsKey->setCheckable(true);
     m_capsKey->setChecked(false);
@@ -202,11 +201,27 @@ void Keyboard::buildForm()
     m_capsKey->setIconSize(QSize(32, 32));
 
     m_spaceKey = key(QStringLiteral("button_space_"));
-    m_spaceKey->setText(QCoreApplication::translate("KeyboardPanelForm", "Space"));
     m_spaceKey->setMinimumSize(300, 56);
+    retranslate();
 
     for (const char *name : {"button_semicolon_", "button_slash_", "button_backslash_"})
         key(QString::fromLatin1(name))->setEnabled(false);
+}
+
+void Keyboard::retranslate()
+{
+    setWindowTitle(QCoreApplication::translate("KeyboardPanelForm", "Form"));
+    m_backKey->setText(QCoreApplication::translate("KeyboardPanelForm", "Backspace"));
+    m_capsKey->setText(QCoreApplication::translate("KeyboardPanelForm", "Caps\nLock"));
+    m_spaceKey->setText(QCoreApplication::translate("KeyboardPanelForm", "Space"));
+}
+
+void Keyboard::changeEvent(QEvent *event)
+{
+    // The one keyboard outlives a change of the translator.
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }
 
 QPushButton *Keyboard::key(const QString &objectName) const

@@ -51,11 +51,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     Keyboard();
 
     void buildForm();
+    void retranslate();
     void connectKeys();
     void detachHost();
     void hideForOutsidePress(const QPoint &globalPos);

@@ -69,6 +69,8 @@ void KvOpenFileDlg::buildForm()
     if (form->objectName().isEmpty())
         form->setObjectName(QStringLiteral("OpenFileDialog"));
     form->resize(400, 344);
+    // Shown at its size hint: room for the roots and the three columns.
+    form->setMinimumSize(600, 380);
     form->setWindowTitle(QCoreApplication::translate("OpenFileDialog", "Form"));
 
     auto *verticalLayout = new QVBoxLayout(form);

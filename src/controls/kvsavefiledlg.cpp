@@ -70,6 +70,8 @@ void KvSaveFileDlg::buildForm()
     if (form->objectName().isEmpty())
         form->setObjectName(QStringLiteral("SaveFileDialog"));
     form->resize(584, 431);
+    // Shown at its size hint, which would be far smaller than the form.
+    form->setMinimumSize(584, 431);
     form->setWindowTitle(QCoreApplication::translate("SaveFileDialog", "Form"));
 
     auto *verticalLayout = new QVBoxLayout(form);
