@@ -102,9 +102,12 @@ QImage stack(const std::vector<QImage> &parts, Qt::Orientation orientation, cons
 QStringList imagePaths()
 {
     QStringList paths;
-    QDirIterator it(QStringLiteral(":/App/Image"), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths << it.next();
+    for (const QString &root :
+         {QStringLiteral(":/App/Image"), QStringLiteral(":/Controls/Image")}) {
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            paths << it.next();
+    }
     paths.sort();
     return paths;
 }

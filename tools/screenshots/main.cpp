@@ -157,6 +157,7 @@ int main(int argc, char *argv[])
     addProfileScenes(scenes);
     addContinuousScenes(scenes);
     addShellDialogScenes(scenes);
+    addPeripheryScenes(scenes);
 
     int failures = 0;
     for (const QString &language : qAsConst(languages)) {

@@ -57,3 +57,7 @@ void addContinuousScenes(SceneList &scenes);
 
 // The application shell's dialogs: Ethernet connect and configuration, About.
 void addShellDialogScenes(SceneList &scenes);
+
+// The toolkit's file dialogs, the on-screen keyboard and the serial port
+// settings dialog.
+void addPeripheryScenes(SceneList &scenes);
