@@ -62,6 +62,7 @@ private slots:
     void formHasTheKeysOfAQwertyKeyboard();
     void typesIntoTheAttachedField();
     void capsLockSendsUpperCaseWithShift();
+    void attachingToAnotherFieldMovesTheKeys();
     void sitsAtTheBottomCentreOfTheMainWindow();
     void pressOnTheFieldKeepsItPressElsewhereHidesIt();
     void keysGoToTheFocusWidgetOnceTheFieldIsGone();
@@ -183,6 +184,22 @@ void TestKeyboard::capsLockSendsUpperCaseWithShift()
     Keyboard::instance()->detach();
     Keyboard::instance()->attachTo(m_field);
     QCOMPARE(Keyboard::instance()->key(QStringLiteral("button_m_"))->text(), QStringLiteral("M"));
+}
+
+void TestKeyboard::attachingToAnotherFieldMovesTheKeys()
+{
+    auto *second = new QLineEdit(m_mainWindow->centralWidget());
+    m_mainWindow->centralWidget()->layout()->addWidget(second);
+    Keyboard *keyboard = Keyboard::instance();
+    keyboard->attachTo(m_field);
+    press("button_x_");
+    // Shown already: the keyboard stays up for the next field.
+    keyboard->attachTo(second);
+    QVERIFY(keyboard->isVisible());
+    QCOMPARE(keyboard->target(), second);
+    press("button_y_");
+    QCOMPARE(m_field->text(), QStringLiteral("x"));
+    QCOMPARE(second->text(), QStringLiteral("y"));
 }
 
 void TestKeyboard::sitsAtTheBottomCentreOfTheMainWindow()
