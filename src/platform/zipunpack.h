@@ -1,0 +1,48 @@
+#pragma once
+
+// Unpacks a zip archive in process, entry by entry, into one folder and
+// nowhere else: only folders and regular files, each landing inside the
+// target, within caps on the entry count and the unpacked size.
+
+#include <QString>
+
+#include <functional>
+
+namespace Platform {
+
+struct UnpackLimits
+{
+    int maxEntries = 20000;
+    qint64 maxTotalBytes = qint64(2) * 1024 * 1024 * 1024;
+};
+
+struct UnpackResult
+{
+    enum Status {
+        Unpacked,
+        CannotOpen, // detail: the archive library's error text
+        UnsafeEntry, // detail: the entry's path as the archive names it
+        TooManyEntries, // detail: the entry count found
+        TooLarge, // detail: empty
+        Corrupt, // detail: the file whose data does not match its header
+        WriteFailed, // detail: the file that failed and why
+        Interrupted,
+    };
+    Status status = Unpacked;
+    QString detail;
+
+    bool ok() const { return status == Unpacked; }
+};
+
+// The entry's path made relative and checked: empty when it is absolute, has
+// a drive letter, a backslash, a ".." segment or nothing left to name.
+QString checkedEntryPath(const QString &archivePath);
+
+// Unpacks `archivePath` into `targetDir` (created when missing). Everything
+// is checked before the first byte is written; a failure while writing
+// removes what this call created. `interrupted` is polled between chunks.
+UnpackResult unpackZipArchive(const QString &archivePath, const QString &targetDir,
+                              const UnpackLimits &limits = UnpackLimits(),
+                              const std::function<bool()> &interrupted = {});
+
+} // namespace Platform
