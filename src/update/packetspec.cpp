@@ -1,0 +1,552 @@
+#include "packetspec.h"
+
+#include "configdir.h"
+#include "updatefilenames.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+#include <memory>
+
+namespace Update {
+
+namespace {
+
+// Fixed local names: nothing in the address decides where a file lands.
+const char packageFileName[] = "update.zip";
+const char signatureFileName[] = "update.zip.sig";
+constexpr qint64 maxSignatureBytes = 4096;
+constexpr int maxRedirects = 10;
+
+QString joined(const QString &folder, const QString &name)
+{
+    return QDir::cleanPath(QDir(folder).filePath(name));
+}
+
+// The signature is published beside the package: the same address with
+// ".sig" appended to its path, the query kept.
+QUrl signatureUrlFor(const QUrl &packageUrl)
+{
+    QUrl url = packageUrl;
+    url.setPath(packageUrl.path(QUrl::FullyDecoded) + QStringLiteral(".sig"), QUrl::DecodedMode);
+    return url;
+}
+
+struct ReplyDeleter
+{
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+void makeExecutable(const QString &path)
+{
+    QFile::setPermissions(path,
+                          QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
+} // namespace
+
+PacketSpec::PacketSpec(QObject *parent)
+    : PacketSpec(PreparationOptions(), parent)
+{
+}
+
+PacketSpec::PacketSpec(const PreparationOptions &options, QObject *parent)
+    : QThread(parent)
+    , m_options(options)
+{
+}
+
+PacketSpec::~PacketSpec()
+{
+    requestInterruption();
+    wait();
+}
+
+void PacketSpec::start(const QString &url)
+{
+    wait();
+    reset();
+    {
+        QMutexLocker locker(&m_mutex);
+        m_result.url = url;
+    }
+    QThread::start(QThread::InheritPriority);
+}
+
+void PacketSpec::reset()
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        m_result = Result();
+    }
+    emit validChanged();
+}
+
+PacketSpec::Result PacketSpec::result() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_result;
+}
+
+bool PacketSpec::isValid() const
+{
+    return result().valid;
+}
+QString PacketSpec::url() const
+{
+    return result().url;
+}
+QString PacketSpec::packagePath() const
+{
+    return result().packagePath;
+}
+QString PacketSpec::workDir() const
+{
+    return result().workDir;
+}
+QString PacketSpec::appFolder() const
+{
+    return result().appFolder;
+}
+QString PacketSpec::versionFilePath() const
+{
+    return result().versionFilePath;
+}
+QString PacketSpec::releaseNotePath() const
+{
+    return result().releaseNotePath;
+}
+QString PacketSpec::updaterPath() const
+{
+    return result().updaterPath;
+}
+QString PacketSpec::maintenancePath() const
+{
+    return result().maintenancePath;
+}
+QString PacketSpec::version() const
+{
+    return result().version;
+}
+QString PacketSpec::softwareVersion() const
+{
+    return result().softwareVersion;
+}
+QString PacketSpec::releaseNote() const
+{
+    return result().releaseNote;
+}
+QString PacketSpec::error() const
+{
+    return result().error;
+}
+
+QString PacketSpec::updatePlatformName()
+{
+    return Platform::updatePlatformName();
+}
+
+QString PacketSpec::installRoot()
+{
+    const QFileInfo programFolder(QDir::cleanPath(QFileInfo(applicationDir()).absoluteFilePath()));
+    if (programFolder.fileName().compare(QLatin1String("bin"), Qt::CaseInsensitive) == 0)
+        return QDir::cleanPath(programFolder.absolutePath());
+    return QDir::cleanPath(programFolder.absoluteFilePath());
+}
+
+void PacketSpec::run()
+{
+    Result r;
+    {
+        QMutexLocker locker(&m_mutex);
+        r.url = m_result.url;
+    }
+    r.valid = prepare(r);
+    if (!r.valid) {
+        // Nothing of a refused package stays on disk: not the download, not
+        // what was unpacked.
+        if (!r.workDir.isEmpty())
+            QDir(r.workDir).removeRecursively();
+        Result failed;
+        failed.url = r.url;
+        failed.workDir = r.workDir;
+        failed.error = r.error;
+        r = failed;
+    }
+    {
+        QMutexLocker locker(&m_mutex);
+        m_result = r;
+    }
+    emit statusChanged(r.valid ? tr("Update package is ready.") : r.error);
+    emit validChanged();
+}
+
+bool PacketSpec::prepare(Result &r)
+{
+    const QString base = m_options.workBase.isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+        : m_options.workBase;
+    // Only the newest work folder is kept.
+    const QString updateRoot = joined(base, QStringLiteral("update"));
+    QDir(updateRoot).removeRecursively();
+    const QString workDir = joined(updateRoot, QUuid::createUuid().toString(QUuid::WithoutBraces));
+
+    emit statusChanged(tr("Preparing update package..."));
+    if (base.isEmpty() || !QDir().mkpath(workDir)) {
+        r.error = tr("Failed to create target folder: %1").arg(workDir);
+        return false;
+    }
+    r.workDir = workDir;
+
+    if (!r.url.isEmpty()) {
+        const QUrl url = QUrl(r.url, QUrl::TolerantMode);
+        if (!url.isValid()) {
+            r.error = tr("Invalid update URL: %1").arg(r.url);
+            return false;
+        }
+        // Only zip archives can be unpacked: anything else is refused before
+        // it is fetched.
+        const QString name = url.fileName(QUrl::FullyDecoded);
+        if (!name.isEmpty() && !name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
+            r.error = tr("Unsupported update package format: %1").arg(url.path());
+            return false;
+        }
+        if (!fetchAndVerify(url, r))
+            return false;
+    }
+    if (r.packagePath.isEmpty()) {
+        r.error = tr("No update package selected.");
+        return false;
+    }
+
+    emit statusChanged(tr("Extracting update package..."));
+    if (!extract(r.packagePath, r.workDir, &r.error))
+        return false;
+    return inspect(r);
+}
+
+bool PacketSpec::fetchAndVerify(const QUrl &url, Result &r)
+{
+    if (m_options.publicKey.isEmpty()) {
+        r.error = tr("No public key for checking update packages is built into this program.");
+        return false;
+    }
+
+    emit statusChanged(tr("Downloading update package..."));
+    QNetworkAccessManager manager;
+    const QString packagePath = joined(r.workDir, QLatin1String(packageFileName));
+    if (!download(manager, url, packagePath, m_options.maxPackageBytes, &r.error))
+        return false;
+
+    const QString signaturePath = joined(r.workDir, QLatin1String(signatureFileName));
+    QString signatureError;
+    if (!download(manager, signatureUrlFor(url), signaturePath, maxSignatureBytes,
+                  &signatureError)) {
+        r.error
+            = tr("The update package signature could not be downloaded: %1").arg(signatureError);
+        return false;
+    }
+
+    emit statusChanged(tr("Verifying update package..."));
+    QByteArray signatureContents;
+    QFile signatureFile(signaturePath);
+    if (signatureFile.open(QIODevice::ReadOnly))
+        signatureContents = signatureFile.readAll();
+    QString readError;
+    const SignatureCheck check = verifyPackageFileSignature(
+        packagePath, decodeSignatureFile(signatureContents), m_options.publicKey, &readError);
+    switch (check) {
+    case SignatureCheck::Valid:
+        r.packagePath = packagePath;
+        return true;
+    case SignatureCheck::NoKey:
+        r.error = tr("No public key for checking update packages is built into this program.");
+        break;
+    case SignatureCheck::BadKey:
+        r.error = tr("The public key for checking update packages is not usable.");
+        break;
+    case SignatureCheck::BadSignature:
+        r.error = tr("The update package signature has the wrong form or length.");
+        break;
+    case SignatureCheck::Mismatch:
+        r.error = readError.isEmpty() ? tr("The update package does not match its signature.")
+                                      : tr("Cannot read update package: %1").arg(readError);
+        break;
+    }
+    return false;
+}
+
+bool PacketSpec::download(QNetworkAccessManager &manager, const QUrl &url, const QString &target,
+                          qint64 maxBytes, QString *error)
+{
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(maxRedirects);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager.get(request));
+
+    enum class Stop { None, TooLarge, Stalled, Interrupted, WriteFailed };
+    Stop stop = Stop::None;
+    qint64 received = 0;
+    const auto stopWith = [&](Stop why) {
+        if (stop == Stop::None)
+            stop = why;
+        reply->abort();
+    };
+    // Only the body of a successful answer is the package; an error page
+    // is read and dropped.
+    const auto isPackageBody = [&] {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        return !status.isValid() || status.toInt() == 200;
+    };
+    const auto take = [&] {
+        if (!reply->isOpen())
+            return;
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty() || !isPackageBody() || stop != Stop::None)
+            return;
+        received += chunk.size();
+        if (received > maxBytes)
+            stopWith(Stop::TooLarge);
+        else if (file.write(chunk) != chunk.size())
+            stopWith(Stop::WriteFailed);
+    };
+
+    QEventLoop loop;
+    QTimer stallTimer;
+    stallTimer.setSingleShot(true);
+    stallTimer.setInterval(m_options.stallTimeoutMs);
+    QTimer interruptionPoll;
+    interruptionPoll.setInterval(50);
+    connect(&stallTimer, &QTimer::timeout, &loop, [&] { stopWith(Stop::Stalled); });
+    connect(&interruptionPoll, &QTimer::timeout, &loop, [&] {
+        if (isInterruptionRequested())
+            stopWith(Stop::Interrupted);
+    });
+    connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (isPackageBody() && length.isValid() && length.toLongLong() > maxBytes)
+            stopWith(Stop::TooLarge);
+    });
+    connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        stallTimer.start();
+        take();
+    });
+    connect(reply.get(), &QNetworkReply::downloadProgress, &loop,
+            [&](qint64 bytesReceived, qint64 bytesTotal) {
+                stallTimer.start();
+                emit downloadProgress(bytesReceived, bytesTotal);
+            });
+    connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    stallTimer.start();
+    interruptionPoll.start();
+    if (!reply->isFinished())
+        loop.exec();
+    take();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    switch (stop) {
+    case Stop::TooLarge:
+        *error = tr("The download is larger than the limit of %1 bytes.").arg(maxBytes);
+        break;
+    case Stop::Stalled:
+        *error = tr("The update server sent nothing for %1 seconds.")
+                     .arg(m_options.stallTimeoutMs / 1000.0);
+        break;
+    case Stop::Interrupted:
+        *error = tr("The update preparation was interrupted.");
+        break;
+    case Stop::WriteFailed:
+        *error = file.errorString();
+        break;
+    case Stop::None:
+        if (reply->error() != QNetworkReply::NoError)
+            *error = reply->errorString();
+        else if (status.isValid() && status.toInt() != 200)
+            *error = tr("The update server answered with HTTP status %1.").arg(status.toInt());
+        else if (file.commit())
+            return true;
+        else
+            *error = file.errorString();
+        break;
+    }
+    file.cancelWriting();
+    return false;
+}
+
+bool PacketSpec::extract(const QString &archive, const QString &targetFolder, QString *error)
+{
+    if (!QDir().mkpath(targetFolder)) {
+        *error = tr("Failed to create target folder: %1").arg(targetFolder);
+        return false;
+    }
+    if (!archive.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
+        *error = tr("Unsupported update package format: %1").arg(archive);
+        return false;
+    }
+    using Platform::UnpackResult;
+    const UnpackResult unpacked
+        = Platform::unpackZipArchive(archive, targetFolder, m_options.unpackLimits,
+                                     [this] { return isInterruptionRequested(); });
+    switch (unpacked.status) {
+    case UnpackResult::Unpacked:
+        return true;
+    case UnpackResult::CannotOpen:
+        *error = tr("Cannot open update package: %1").arg(unpacked.detail);
+        break;
+    case UnpackResult::UnsafeEntry:
+        *error = tr("Unsafe entry in update package: %1").arg(unpacked.detail);
+        break;
+    case UnpackResult::TooManyEntries:
+        *error = tr("The update package has more than %1 entries.").arg(unpacked.detail);
+        break;
+    case UnpackResult::TooLarge:
+        *error = tr("The update package unpacks to more than %1 bytes.").arg(unpacked.detail);
+        break;
+    case UnpackResult::Corrupt:
+        *error = tr("The update package is damaged: %1").arg(unpacked.detail);
+        break;
+    case UnpackResult::WriteFailed:
+        *error = tr("Failed to write %1").arg(unpacked.detail);
+        break;
+    case UnpackResult::Interrupted:
+        *error = tr("The update preparation was interrupted.");
+        break;
+    }
+    return false;
+}
+
+bool PacketSpec::inspect(Result &r)
+{
+    r.appFolder = locateAppFolder(r.workDir, &r.error);
+    if (r.appFolder.isEmpty())
+        return false;
+    r.versionFilePath = joined(r.appFolder, QStringLiteral("version.json"));
+    r.releaseNotePath = joined(r.appFolder, QStringLiteral("releasenote.txt"));
+    if (!readVersionFile(r.versionFilePath, &r.version, &r.softwareVersion, &r.error))
+        return false;
+
+    QFile note(r.releaseNotePath);
+    if (note.open(QIODevice::ReadOnly | QIODevice::Text))
+        r.releaseNote = QString::fromUtf8(note.readAll());
+
+    r.maintenancePath = findMaintenance(r.appFolder, installRoot());
+    r.updaterPath = findUpdater(r.appFolder);
+    if (r.maintenancePath.isEmpty()) {
+        r.error = tr("maintenance executable was not found.");
+        return false;
+    }
+    // Archives made elsewhere carry no execute bits; the package's own
+    // programs get them, the installation's are left as they are.
+    const QString workPrefix = r.workDir + QLatin1Char('/');
+    if (r.maintenancePath.startsWith(workPrefix))
+        makeExecutable(r.maintenancePath);
+    if (!r.updaterPath.isEmpty())
+        makeExecutable(r.updaterPath);
+    return true;
+}
+
+QString PacketSpec::locateAppFolder(const QString &workDir, QString *error)
+{
+    const QDir dir(workDir);
+    if (QFileInfo(dir.filePath(QStringLiteral("version.json"))).isFile())
+        return QDir::cleanPath(dir.absolutePath());
+    const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &folder : folders) {
+        if (QFileInfo(QDir(folder.absoluteFilePath()).filePath(QStringLiteral("version.json")))
+                .isFile())
+            return QDir::cleanPath(folder.absoluteFilePath());
+    }
+    if (!folders.isEmpty())
+        return QDir::cleanPath(folders.first().absoluteFilePath());
+    *error = tr("The update package does not contain an application folder.");
+    return QString();
+}
+
+QString PacketSpec::softwareVersionOf(const QJsonObject &versionFile)
+{
+    for (const char *key : {"Software", "Corvalis", "GuiVersion", "Version"}) {
+        const QString value = versionFile.value(QLatin1String(key)).toString();
+        if (!value.isEmpty())
+            return value;
+    }
+    return QString();
+}
+
+bool PacketSpec::readVersionFile(const QString &path, QString *version, QString *softwareVersion,
+                                 QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = tr("Cannot open version file: %1").arg(path);
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = tr("Invalid version file: %1").arg(parseError.errorString());
+        return false;
+    }
+    if (!document.isObject()) {
+        *error = tr("Invalid version file: %1").arg(tr("the top level is not an object"));
+        return false;
+    }
+    const QJsonObject object = document.object();
+    *version = object.value(QLatin1String("Version")).toString();
+    *softwareVersion = softwareVersionOf(object);
+    if (version->isEmpty() && softwareVersion->isEmpty()) {
+        *error = tr("The version file does not contain a software version.");
+        return false;
+    }
+    return true;
+}
+
+QString PacketSpec::findMaintenance(const QString &appFolder, const QString &installRoot)
+{
+    const QString name = Platform::maintenanceToolFileName();
+    const QStringList candidates = {
+        joined(appFolder, QStringLiteral("bin/") + name),
+        joined(appFolder, name),
+        joined(installRoot, QStringLiteral("bin/") + name),
+        joined(installRoot, name),
+    };
+    for (const QString &candidate : candidates) {
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return QString();
+}
+
+QString PacketSpec::findUpdater(const QString &appFolder)
+{
+    for (const QString &folder : {joined(appFolder, QStringLiteral("updater")), appFolder}) {
+        const QFileInfoList matches
+            = QDir(folder).entryInfoList(Platform::updaterNameFilters(), QDir::Files, QDir::Time);
+        if (!matches.isEmpty())
+            return QDir::cleanPath(matches.first().absoluteFilePath());
+    }
+    return QString();
+}
+
+} // namespace Update
