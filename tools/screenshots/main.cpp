@@ -158,6 +158,7 @@ int main(int argc, char *argv[])
     addContinuousScenes(scenes);
     addShellDialogScenes(scenes);
     addPeripheryScenes(scenes);
+    addUpdateScenes(scenes);
 
     int failures = 0;
     for (const QString &language : qAsConst(languages)) {

@@ -61,3 +61,5 @@ void addShellDialogScenes(SceneList &scenes);
 // The toolkit's file dialogs, the on-screen keyboard and the serial port
 // settings dialog.
 void addPeripheryScenes(SceneList &scenes);
+// The update dialog with a prepared package and while none is known.
+void addUpdateScenes(SceneList &scenes);

@@ -1,0 +1,158 @@
+#include "updatedialog.h"
+
+#include "ui_updatedialog.h"
+
+#include "configdir.h"
+#include "messagedialog.h"
+#include "packetspec.h"
+#include "settingsmanager.h"
+#include "updateservice.h"
+#include "versionorder.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMetaMethod>
+#include <QPushButton>
+#include <QSettings>
+#include <QStyle>
+
+namespace Update {
+
+namespace {
+
+const char notifyKey[] = "Update/notify";
+
+QString settingsPath()
+{
+    return configFile(QStringLiteral("Settings.ini"));
+}
+
+} // namespace
+
+UpdateDialog::UpdateDialog(UpdateService *service, QWidget *parent)
+    : Controls::Dialog(parent)
+    , m_form(new Ui::UpdateDialog)
+    , m_service(service)
+{
+    setObjectName(QStringLiteral("UpdateDialog"));
+    m_form->setupUi(contentWidget());
+    contentWidget()->setObjectName(QStringLiteral("updateContentWidget"));
+
+    setWindowTitle(tr("Update"));
+    setFixedSize(700, 400);
+    if (auto *close = findChild<QPushButton *>(QStringLiteral("m_pCloseButton")))
+        close->setFixedSize(25, 25);
+
+    m_form->btnUpdate->setIcon(style()->standardIcon(QStyle::SP_VistaShield));
+    m_form->btnUpdate->setIconSize(QSize(16, 16));
+    m_form->btnUpdate->setAutoDefault(false);
+    m_form->btnUpdate->setDefault(false);
+
+    m_installRoot = PacketSpec::installRoot();
+
+    connect(m_form->btnUpdate, &QPushButton::clicked, this, &UpdateDialog::executeUpdate);
+    connect(m_form->autoCheckUpdates, &QCheckBox::clicked, this, &UpdateDialog::storeNotifySetting);
+    if (service)
+        connect(service, &UpdateService::downloadFinished, this, &UpdateDialog::refresh);
+
+    m_form->softwareVersion->setText(SettingsManager::instance()->guiVersion());
+    loadNotifySetting();
+    resetTarget();
+}
+
+UpdateDialog::~UpdateDialog() = default;
+
+void UpdateDialog::setLauncher(Launcher *launcher)
+{
+    m_launcher = launcher ? launcher : &m_elevatedLauncher;
+}
+
+void UpdateDialog::showEvent(QShowEvent *event)
+{
+    m_form->softwareVersion->setText(SettingsManager::instance()->guiVersion());
+    loadNotifySetting();
+    refresh();
+    Controls::Dialog::showEvent(event);
+}
+
+void UpdateDialog::refresh()
+{
+    if (!m_service || m_service->isBusy())
+        return;
+    if (!m_service->isValid()) {
+        resetTarget();
+        return;
+    }
+    const QString latest = m_service->softwareVersion();
+    if (!isNewerVersion(latest, SettingsManager::instance()->guiVersion())) {
+        resetTarget();
+        return;
+    }
+    m_form->latestSoftwareVersion->setText(latest);
+    m_form->releaseNote->setPlainText(m_service->releaseNote());
+    m_form->btnUpdate->setEnabled(true);
+}
+
+void UpdateDialog::resetTarget()
+{
+    m_form->latestSoftwareVersion->setText(QStringLiteral("-"));
+    m_form->releaseNote->clear();
+    m_form->btnUpdate->setEnabled(false);
+}
+
+void UpdateDialog::loadNotifySetting()
+{
+    const QSettings settings(settingsPath(), QSettings::IniFormat);
+    m_form->autoCheckUpdates->setChecked(settings.value(QLatin1String(notifyKey), false).toBool());
+}
+
+void UpdateDialog::storeNotifySetting(bool notify)
+{
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.setValue(QLatin1String(notifyKey), notify);
+    settings.sync();
+}
+
+void UpdateDialog::executeUpdate()
+{
+    if (!m_service || !m_service->isValid()) {
+        warn(tr("No valid update package is ready."));
+        return;
+    }
+    const QString tool = m_service->maintenancePath();
+    if (tool.isEmpty()) {
+        warn(tr("The update package is missing maintenance tools."));
+        return;
+    }
+    const QStringList arguments = {m_service->updaterPath(), m_service->appFolder(), m_installRoot};
+    const QString workingFolder = QFileInfo(tool).absolutePath();
+
+    QPointer<UpdateDialog> self(this);
+    const bool confirmed = MessageDialog::confirm(
+        this, tr("Info"), tr("The application will close and the update will start. Continue?"));
+    if (!self || !confirmed)
+        return;
+
+    if (!m_launcher->launchElevated(tool, arguments, workingFolder)) {
+        warn(tr("Failed to start maintenance with administrator privileges."));
+        return;
+    }
+    m_form->btnUpdate->setEnabled(false);
+    endOwnProcess();
+}
+
+void UpdateDialog::warn(const QString &text)
+{
+    QMessageBox::warning(this, tr("Update"), text, QMessageBox::Ok);
+}
+
+void UpdateDialog::endOwnProcess()
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&UpdateDialog::quitRequested)))
+        emit quitRequested();
+    else
+        QCoreApplication::exit(0);
+}
+
+} // namespace Update

@@ -1,0 +1,66 @@
+#pragma once
+
+// Shows the running version against the version of the prepared update
+// package with its release note, keeps the user's notification preference
+// and, once the user confirms, hands over to the package's maintenance tool.
+
+#include "dialog.h"
+#include "launcher.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace Ui {
+class UpdateDialog;
+}
+
+namespace Update {
+
+class UpdateService;
+
+class UpdateDialog : public Controls::Dialog
+{
+    Q_OBJECT
+
+public:
+    // `service` may be null: the dialog then only shows the running version.
+    explicit UpdateDialog(UpdateService *service, QWidget *parent = nullptr);
+    ~UpdateDialog() override;
+
+    // Not owned; null restores the platform's elevated start.
+    void setLauncher(Launcher *launcher);
+
+    // Shows the package when it is newer than the running version, else
+    // resets the target; leaves everything as it is while the service is
+    // still preparing.
+    void refresh();
+    void resetTarget();
+    // "Update/notify" of "Settings.ini", written the moment the box changes.
+    void loadNotifySetting();
+    void storeNotifySetting(bool notify);
+
+public slots:
+    void executeUpdate();
+
+signals:
+    // The maintenance tool has started and waits for this program to end:
+    // the receiver ends it through its orderly exit. With no receiver the
+    // event loop is ended directly.
+    void quitRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void warn(const QString &text);
+    void endOwnProcess();
+
+    std::unique_ptr<Ui::UpdateDialog> m_form;
+    QPointer<UpdateService> m_service;
+    QString m_installRoot;
+    ElevatedLauncher m_elevatedLauncher;
+    Launcher *m_launcher = &m_elevatedLauncher;
+};
+
+} // namespace Update

@@ -1,0 +1,108 @@
+#include "scenes.h"
+
+#include "configdir.h"
+#include "testpackages.h"
+#include "updatedialog.h"
+#include "updateservice.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+const char releaseNote[]
+    = "Corvalis 1.0.9\n"
+      "\n"
+      "- Readings stay steady after the cable is pulled and plugged in again.\n"
+      "- The statistics chart scrolls smoothly over a whole day.\n"
+      "- Start-up is faster with many operation log files.\n";
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A service that has prepared a real signed package from a local file: made
+// once and kept for every theme and language.
+Update::UpdateService *preparedService(Shooter &shooter)
+{
+    static QTemporaryDir folder;
+    static std::unique_ptr<Update::UpdateService> service;
+    static TestPackages::Signer signer;
+    if (service)
+        return service.get();
+
+    QVector<TestPackages::Entry> entries = TestPackages::standardEntries("1.0.9");
+    entries[1].data = releaseNote;
+    const QByteArray package = TestPackages::zipWithKZip(entries);
+    const QString packagePath = folder.filePath(QStringLiteral("Corvalis.zip"));
+    if (!writeFile(packagePath, package)
+        || !writeFile(packagePath + QStringLiteral(".sig"), signer.sign(package))) {
+        shooter.fail(QStringLiteral("update-dialog: could not write the package"));
+        return nullptr;
+    }
+
+    // The service reads its address from a settings file of its own; the
+    // built configuration (theme sheets, workbook) stays untouched.
+    const QString appDir = applicationDir();
+    const QString sceneDir = folder.filePath(QStringLiteral("app"));
+    QDir().mkpath(sceneDir + QStringLiteral("/configuration"));
+    setApplicationDirOverride(sceneDir);
+    {
+        QSettings settings(configFile(QStringLiteral("Settings.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Update/url"),
+                          QUrl::fromLocalFile(packagePath).toString());
+    }
+    Update::PreparationOptions options;
+    options.publicKey = signer.publicKey();
+    options.workBase = folder.filePath(QStringLiteral("data"));
+    service = std::make_unique<Update::UpdateService>(options);
+    setApplicationDirOverride(appDir);
+
+    QElapsedTimer timer;
+    timer.start();
+    while (service->isBusy() && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!service->isValid())
+        shooter.fail(QStringLiteral("update-dialog: the package was not prepared: ")
+                     + service->packetSpec()->error());
+    return service.get();
+}
+
+void shootDialog(Shooter &shooter, const QString &name, Update::UpdateService *service, bool notify)
+{
+    Update::UpdateDialog dialog(service, shooter.mainWindow());
+    dialog.setModal(true);
+    dialog.showWithBlocker();
+    // Ticked for the look only; nothing is written.
+    if (notify)
+        dialog.findChild<QCheckBox *>(QStringLiteral("autoCheckUpdates"))->setChecked(true);
+    shooter.settle();
+    shooter.saveMainWindowArea(name);
+    dialog.hide();
+    shooter.settle(100);
+}
+
+} // namespace
+
+void addUpdateScenes(SceneList &scenes)
+{
+    scenes.append({QStringLiteral("update-dialog"), [](Shooter &shooter) {
+                       if (Update::UpdateService *service = preparedService(shooter))
+                           shootDialog(shooter, QStringLiteral("update-dialog"), service, true);
+                   }});
+    scenes.append({QStringLiteral("update-dialog-waiting"), [](Shooter &shooter) {
+                       shootDialog(shooter, QStringLiteral("update-dialog-waiting"), nullptr,
+                                   false);
+                   }});
+}
