@@ -199,13 +199,18 @@ bool PacketSpec::prepare(Result &r)
     const QString base = m_options.workBase.isEmpty()
         ? QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
         : m_options.workBase;
-    // Only the newest work folder is kept.
     const QString updateRoot = joined(base, QStringLiteral("update"));
-    QDir(updateRoot).removeRecursively();
     const QString workDir = joined(updateRoot, QUuid::createUuid().toString(QUuid::WithoutBraces));
-
     emit statusChanged(tr("Preparing update package..."));
-    if (base.isEmpty() || !QDir().mkpath(workDir)) {
+    // Without a data folder "update" would name a folder of the current
+    // directory, which is not ours to remove.
+    if (!QDir::isAbsolutePath(base)) {
+        r.error = tr("Failed to create target folder: %1").arg(workDir);
+        return false;
+    }
+    // Only the newest work folder is kept.
+    QDir(updateRoot).removeRecursively();
+    if (!QDir().mkpath(workDir)) {
         r.error = tr("Failed to create target folder: %1").arg(workDir);
         return false;
     }

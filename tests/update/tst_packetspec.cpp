@@ -70,6 +70,7 @@ private slots:
     void refusesARedirectFromHttpsToHttp();
     void onlyTheNewestWorkFolderIsKept();
     void installedMaintenanceToolServesAPackageWithoutOne();
+    void leavesAFolderItDoesNotOwnAlone();
 
     void versionFileRules_data();
     void versionFileRules();
@@ -488,6 +489,27 @@ void TestPacketSpec::installedMaintenanceToolServesAPackageWithoutOne()
     QCOMPARE(spec.maintenancePath(), QDir::cleanPath(installed));
     // The installation's own files are not touched.
     QCOMPARE(QFile::permissions(installed), before);
+}
+
+void TestPacketSpec::leavesAFolderItDoesNotOwnAlone()
+{
+    // A data folder that is no absolute path would put "update" in the
+    // current directory; nothing there is removed.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("update/keep.txt")), "mine"));
+    serveSigned(QStringLiteral("/Corvalis.zip"), TestPackages::standardPackage());
+
+    PreparationOptions opts = options();
+    opts.workBase = QStringLiteral(".");
+    PacketSpec spec(opts);
+    QVERIFY(prepare(spec, m_server->url(QStringLiteral("/Corvalis.zip"))));
+    QVERIFY(!spec.isValid());
+    QVERIFY2(spec.error().startsWith(QStringLiteral("Failed to create target folder:")),
+             qPrintable(spec.error()));
+    QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("update/keep.txt"))));
+    QVERIFY(m_server->requests().isEmpty());
 }
 
 void TestPacketSpec::versionFileRules_data()
