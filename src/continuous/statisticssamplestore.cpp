@@ -18,6 +18,51 @@ bool orderedBefore(const StatisticsBucket &a, const StatisticsBucket &b)
     return a.start < b.start || (a.start == b.start && a.width < b.width);
 }
 
+// The first index of a sequence partitioned by `before` (every element for
+// which it holds comes first) whose element it does not hold for. Gallops
+// from the hint in steps that double, then bisects what is left: a probe or
+// two near the hint, never more than twice a plain bisection.
+template<typename Sequence, typename Before>
+std::size_t partitionPointNear(const Sequence &sequence, std::size_t hint, Before before)
+{
+    const std::size_t n = sequence.size();
+    hint = std::min(hint, n);
+    // Every index below lo is before; the answer is at most hi.
+    std::size_t lo = 0;
+    std::size_t hi = n;
+    std::size_t step = 1;
+    if (hint < n && before(sequence[hint])) {
+        lo = hint + 1;
+        while (lo < n) {
+            const std::size_t probe = std::min(n - 1, lo + step - 1);
+            if (!before(sequence[probe])) {
+                hi = probe;
+                break;
+            }
+            lo = probe + 1;
+            step *= 2;
+        }
+    } else {
+        hi = hint;
+        while (hi > 0) {
+            const std::size_t probe = hi > step ? hi - step : 0;
+            if (before(sequence[probe])) {
+                lo = probe + 1;
+                break;
+            }
+            hi = probe;
+            step *= 2;
+        }
+    }
+    const auto begin = sequence.begin();
+    return std::size_t(std::partition_point(begin + lo, begin + hi, before) - begin);
+}
+
+std::size_t hintIndex(quint64 hint, quint64 dropped)
+{
+    return hint > dropped ? std::size_t(hint - dropped) : 0;
+}
+
 } // namespace
 
 qint64 statisticsLevelRetentionMs(int level)
@@ -44,8 +89,8 @@ bool StatisticsSample::valid() const
     return qIsFinite(value) && qIsFinite(peak) && qIsFinite(average);
 }
 
-void insertStatisticsBucket(std::deque<StatisticsBucket> &list, const StatisticsBucket &bucket,
-                            qint64 retentionMs)
+int insertStatisticsBucket(std::deque<StatisticsBucket> &list, const StatisticsBucket &bucket,
+                           qint64 retentionMs)
 {
     if (list.empty() || list.back().start <= bucket.start) {
         list.push_back(bucket);
@@ -55,8 +100,12 @@ void insertStatisticsBucket(std::deque<StatisticsBucket> &list, const Statistics
         list.insert(at, bucket);
     }
     const qint64 oldestEnd = bucket.end - retentionMs;
-    while (!list.empty() && list.front().end < oldestEnd)
+    int dropped = 0;
+    while (!list.empty() && list.front().end < oldestEnd) {
         list.pop_front();
+        ++dropped;
+    }
+    return dropped;
 }
 
 StatisticsTimeWindow statisticsTimeWindow(qint64 firstSampleTime, qint64 lastSampleTime, qint64 now,
@@ -151,7 +200,7 @@ void StatisticsSampleStore::commitBucket(const StatisticsBucket &bucket)
     const int level = statisticsLevelOfWidth(bucket.width);
     if (level < 1)
         return;
-    insertStatisticsBucket(m_levels[level - 1], bucket, retentionMs[level]);
+    m_dropped[level] += insertStatisticsBucket(m_levels[level - 1], bucket, retentionMs[level]);
 }
 
 void StatisticsSampleStore::commitOpenBuckets()
@@ -167,13 +216,17 @@ void StatisticsSampleStore::commitOpenBuckets()
 void StatisticsSampleStore::pruneHistory(qint64 t)
 {
     const qint64 oldestRaw = t - retentionMs[0];
-    while (!m_raw.empty() && m_raw.front().time < oldestRaw)
+    while (!m_raw.empty() && m_raw.front().time < oldestRaw) {
         m_raw.pop_front();
+        ++m_dropped[0];
+    }
     for (int level = 1; level < statisticsLevelCount; ++level) {
         std::deque<StatisticsBucket> &list = m_levels[level - 1];
         const qint64 oldestEnd = t - retentionMs[level];
-        while (!list.empty() && list.front().end < oldestEnd)
+        while (!list.empty() && list.front().end < oldestEnd) {
             list.pop_front();
+            ++m_dropped[level];
+        }
     }
 }
 
@@ -186,34 +239,48 @@ void StatisticsSampleStore::clear()
         slot.open = false;
     m_firstSampleTime = 0;
     m_lastSampleTime = 0;
+    for (int level = 0; level < statisticsLevelCount; ++level) {
+        m_dropped[level] = 0;
+        m_hints[level] = SearchHint();
+    }
 }
 
 std::pair<std::size_t, std::size_t> StatisticsSampleStore::rawRange(qint64 from, qint64 to) const
 {
-    // Two bisections: the count does not grow with the window's content.
-    const auto first = std::lower_bound(
-        m_raw.begin(), m_raw.end(), from,
-        [](const StatisticsSample &sample, qint64 t) { return sample.time < t; });
-    const auto last
-        = std::upper_bound(first, m_raw.end(), to, [](qint64 t, const StatisticsSample &sample) {
-              return t < sample.time;
-          });
-    return {std::size_t(first - m_raw.begin()), std::size_t(last - m_raw.begin())};
+    // Bisections, so the count does not grow with the window's content.
+    SearchHint &hint = m_hints[0];
+    const quint64 dropped = m_dropped[0];
+    const std::size_t first
+        = partitionPointNear(m_raw, hintIndex(hint.first, dropped),
+                             [from](const StatisticsSample &sample) { return sample.time < from; });
+    const std::size_t last = std::max(
+        first,
+        partitionPointNear(m_raw, hintIndex(hint.last, dropped),
+                           [to](const StatisticsSample &sample) { return sample.time <= to; }));
+    hint.first = dropped + first;
+    hint.last = dropped + last;
+    return {first, last};
 }
 
 std::pair<std::size_t, std::size_t> StatisticsSampleStore::bucketRange(int level, qint64 from,
                                                                        qint64 to) const
 {
-    const std::deque<StatisticsBucket> &list = buckets(level);
+    if (level < 1 || level >= statisticsLevelCount)
+        return {0, 0};
+    const std::deque<StatisticsBucket> &list = m_levels[level - 1];
+    SearchHint &hint = m_hints[level];
+    const quint64 dropped = m_dropped[level];
     // Buckets of one level share their width, so ends are ordered as starts.
-    const auto first
-        = std::lower_bound(list.begin(), list.end(), from,
-                           [](const StatisticsBucket &bucket, qint64 t) { return bucket.end < t; });
-    const auto last
-        = std::upper_bound(first, list.end(), to, [](qint64 t, const StatisticsBucket &bucket) {
-              return t < bucket.start;
-          });
-    return {std::size_t(first - list.begin()), std::size_t(last - list.begin())};
+    const std::size_t first
+        = partitionPointNear(list, hintIndex(hint.first, dropped),
+                             [from](const StatisticsBucket &bucket) { return bucket.end < from; });
+    const std::size_t last = std::max(
+        first,
+        partitionPointNear(list, hintIndex(hint.last, dropped),
+                           [to](const StatisticsBucket &bucket) { return bucket.start <= to; }));
+    hint.first = dropped + first;
+    hint.last = dropped + last;
+    return {first, last};
 }
 
 int StatisticsSampleStore::countPointsInRange(int level, qint64 from, qint64 to) const

@@ -75,9 +75,9 @@ struct StatisticsBucket
 
 // Inserts a bucket into a level list ordered by (start, width), then drops
 // buckets from the front whose end is earlier than the new bucket's end
-// minus the retention.
-void insertStatisticsBucket(std::deque<StatisticsBucket> &list, const StatisticsBucket &bucket,
-                            qint64 retentionMs);
+// minus the retention. Returns the number of buckets dropped.
+int insertStatisticsBucket(std::deque<StatisticsBucket> &list, const StatisticsBucket &bucket,
+                           qint64 retentionMs);
 
 // The inclusive time window [from, to] a chart of windowMs shows.
 struct StatisticsTimeWindow
@@ -124,6 +124,9 @@ public:
     int chooseLevel(qint64 from, qint64 to, int maxRenderPoints) const;
 
     // Index ranges [first, last) of the points countPointsInRange counts.
+    // Found by bisection started next to the previous answer: the chart asks
+    // for nearly the same window after every sample, so a search costs a
+    // probe or two instead of a walk across the whole list.
     std::pair<std::size_t, std::size_t> rawRange(qint64 from, qint64 to) const;
     std::pair<std::size_t, std::size_t> bucketRange(int level, qint64 from, qint64 to) const;
 
@@ -150,9 +153,20 @@ private:
     void commitBucket(const StatisticsBucket &bucket);
     void pruneHistory(qint64 t);
 
+    // Where the last search of a level ended, counted from the first point
+    // ever stored in it, so that points dropped from the front keep the
+    // hints in place.
+    struct SearchHint
+    {
+        quint64 first = 0;
+        quint64 last = 0;
+    };
+
     std::deque<StatisticsSample> m_raw;
     std::deque<StatisticsBucket> m_levels[statisticsLevelCount - 1];
     OpenSlot m_open[statisticsLevelCount - 1];
+    quint64 m_dropped[statisticsLevelCount] = {};
+    mutable SearchHint m_hints[statisticsLevelCount];
     qint64 m_firstSampleTime = 0;
     qint64 m_lastSampleTime = 0;
 };
