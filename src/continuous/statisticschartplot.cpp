@@ -50,15 +50,24 @@ QCheckBox *newLegendCheck(const QString &text, const char *objectName, bool chec
 
 void StatisticsChartWidget::setupPlot()
 {
+    QCPAxis *x = m_plot->xAxis;
+    // The time labels stand 2 px under the axis, as the label at its right
+    // end does. 20 px below the axis hold them in the application's font; a
+    // taller fallback font gets the room it needs instead of being cut off
+    // at the bottom or pushed into the axis.
+    const int labelGap = 2;
+    x->setTickLabelPadding(labelGap);
+    const QFont timeFont = chartFont(12);
+    const int bottom = qMax(20, QFontMetrics(timeFont).height() + labelGap + x->tickLengthOut());
+
     QCPAxisRect *rect = m_plot->axisRect(0);
     rect->setAutoMargins(QCP::msNone);
-    rect->setMargins(QMargins(42, 28, 1, 20));
+    rect->setMargins(QMargins(42, 28, 1, bottom));
     m_plot->setInteractions(QCP::Interactions());
 
-    QCPAxis *x = m_plot->xAxis;
     x->setTicks(true);
     x->setTickLabels(true);
-    x->setTickLabelFont(chartFont(12));
+    x->setTickLabelFont(timeFont);
     rebuildTimeTicker();
     x->setRange(1, m_window);
     x->grid()->setVisible(m_config.gridVisible);

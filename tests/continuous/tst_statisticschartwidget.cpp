@@ -171,7 +171,12 @@ void TestStatisticsChartWidget::plotSetUp()
     }
     QVERIFY(!plot->legend->visible());
     QCOMPARE(plot->interactions(), QCP::Interactions());
-    QCOMPARE(plot->axisRect()->margins(), QMargins(42, 28, 1, 20));
+    const QMargins margins = plot->axisRect()->margins();
+    QCOMPARE(margins.left(), 42);
+    QCOMPARE(margins.top(), 28);
+    QCOMPARE(margins.right(), 1);
+    // 20 px below the axis, or what the time labels' font needs.
+    QCOMPARE(margins.bottom(), qMax(20, QFontMetrics(plot->xAxis->tickLabelFont()).height() + 2));
     QCOMPARE(plot->xAxis->range(), QCPRange(1, 60000));
     QCOMPARE(plot->yAxis->range(), QCPRange(-70, 30));
     QVERIFY(!plot->xAxis->grid()->subGridVisible());
