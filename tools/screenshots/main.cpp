@@ -159,6 +159,7 @@ int main(int argc, char *argv[])
     addShellDialogScenes(scenes);
     addPeripheryScenes(scenes);
     addUpdateScenes(scenes);
+    addChartScenes(scenes);
 
     int failures = 0;
     for (const QString &language : qAsConst(languages)) {

@@ -63,3 +63,5 @@ void addShellDialogScenes(SceneList &scenes);
 void addPeripheryScenes(SceneList &scenes);
 // The update dialog with a prepared package and while none is known.
 void addUpdateScenes(SceneList &scenes);
+// The statistics chart: absolute, relative, and hours from the buckets.
+void addChartScenes(SceneList &scenes);
