@@ -281,8 +281,15 @@ void StatisticsChartWidget::positionOverlays()
     if (!m_plot)
         return;
     const QRect rect = m_plot->axisRect(0)->rect();
-    if (m_title)
-        m_title->position->setCoords(rect.left(), rect.top() - overlayOffsetPx);
+    if (m_title) {
+        const QPointF at(rect.left(), rect.top() - overlayOffsetPx);
+        // The title is drawn by the plot: a new place needs a replot. Placing
+        // follows a replot only when the axis rectangle moved, so this ends.
+        if (m_title->position->coords() != at) {
+            m_title->position->setCoords(at);
+            queueReplot();
+        }
+    }
     positionMaxTickLabel();
     if (m_legend) {
         m_legend->adjustSize();

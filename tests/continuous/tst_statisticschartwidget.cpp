@@ -695,6 +695,8 @@ void TestStatisticsChartWidget::maxTickLabelWaitsWhileHidden()
     QCOMPARE(label->text(), QStringLiteral("1 min"));
     QCOMPARE(legend->geometry().right(), rect->rect().right());
     QCOMPARE(legend->y(), 0);
+    const auto *title = chart->plot()->findChild<QCPItemText *>();
+    QCOMPARE(title->position->coords(), QPointF(rect->rect().left(), rect->rect().top() - 28));
 
     // And it follows a resize.
     chart->resize(600, 300);
