@@ -64,6 +64,11 @@ void StatisticsChartWidget::setupPlot()
     rect->setAutoMargins(QCP::msNone);
     rect->setMargins(QMargins(42, 28, 1, bottom));
     m_plot->setInteractions(QCP::Interactions());
+    // Without interactions nothing is drawn on the overlay layer (the plot's
+    // selection rectangle). Drawn into the one buffer of the other layers it
+    // saves clearing and blending a second full-size buffer at every replot,
+    // some 15 % of a replot of 10 000 points a trace.
+    m_plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
     x->setTicks(true);
     x->setTickLabels(true);
