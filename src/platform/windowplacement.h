@@ -1,0 +1,22 @@
+#pragma once
+
+// Window placement through the window system: the restored rectangle of a
+// maximised window and the hand-over of a move to the window manager.
+
+#include <QRect>
+
+class QWidget;
+
+namespace Platform {
+
+// The rectangle `window` takes when it is restored from the maximised or
+// full-screen state; its current geometry when it is in neither. Invalid
+// when the window system has not told it yet.
+QRect restoredGeometry(const QWidget *window);
+
+// Asks the window system to move `window` with the pointer from now on (the
+// button is held). False when it refuses (no window manager, offscreen) or
+// the window has no native window yet: the caller then moves it itself.
+bool startSystemMove(QWidget *window);
+
+} // namespace Platform
