@@ -1,0 +1,119 @@
+#pragma once
+
+// Shared pieces of the shell tests: an application folder of their own whose
+// configuration holds the build's theme style sheets, and a recorder of the
+// messages written through Qt's message handler.
+
+#include "configdir.h"
+#include "controlsresources.h"
+#include "profileresources.h"
+#include "thememanager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Drops what the offscreen platform says about the window operations it
+// lacks (raising, size hints), which every shown window would repeat, and
+// passes everything else on to the test's own handler.
+class OffscreenNoiseFilter
+{
+public:
+    OffscreenNoiseFilter() { previous() = qInstallMessageHandler(&OffscreenNoiseFilter::handler); }
+    ~OffscreenNoiseFilter() { qInstallMessageHandler(previous()); }
+
+private:
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (message.startsWith(QLatin1String("This plugin does not support")))
+            return;
+        if (previous())
+            previous()(type, context, message);
+    }
+};
+
+class ShellAppFolder
+{
+public:
+    ShellAppFolder()
+    {
+        m_noiseFilter = std::make_unique<OffscreenNoiseFilter>();
+        m_app = QDir(m_root.path()).filePath(QStringLiteral("app"));
+        const QString config = QDir(m_app).filePath(QStringLiteral("configuration"));
+        QDir().mkpath(config);
+        for (const char *name : {"theme-tablet.css", "theme-tablet-light.css"}) {
+            QFile::copy(QDir(QStringLiteral(CORVALIS_CONFIG_DIR)).filePath(QLatin1String(name)),
+                        QDir(config).filePath(QLatin1String(name)));
+        }
+        // The files whose absence the settings hub reports.
+        writeConfigFile(config, "Settings.ini", "[APP]\n");
+        writeConfigFile(config, "device_info.xml",
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Devices/>\n");
+        setApplicationDirOverride(m_app);
+        Controls::initResources();
+        Profile::initResources();
+    }
+    ~ShellAppFolder() { setApplicationDirOverride(QString()); }
+
+    QString configFile(const QString &name) const
+    {
+        return QDir(m_app).filePath(QStringLiteral("configuration/") + name);
+    }
+
+private:
+    static void writeConfigFile(const QString &config, const char *name, const char *text)
+    {
+        QFile file(QDir(config).filePath(QLatin1String(name)));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text);
+    }
+
+    std::unique_ptr<OffscreenNoiseFilter> m_noiseFilter;
+    QTemporaryDir m_root;
+    QString m_app;
+};
+
+// Collects the messages written while it lives.
+class MessageRecorder
+{
+public:
+    MessageRecorder()
+    {
+        lines().clear();
+        m_previous = qInstallMessageHandler(&MessageRecorder::handler);
+    }
+    ~MessageRecorder() { qInstallMessageHandler(m_previous); }
+
+    QStringList all() const { return lines(); }
+    int count(const QString &prefix) const
+    {
+        int n = 0;
+        for (const QString &line : lines()) {
+            if (line.startsWith(prefix))
+                ++n;
+        }
+        return n;
+    }
+    void clear() { lines().clear(); }
+
+private:
+    static QStringList &lines()
+    {
+        static QStringList list;
+        return list;
+    }
+    static void handler(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        lines().append(message);
+    }
+
+    QtMessageHandler m_previous = nullptr;
+};
