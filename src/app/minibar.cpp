@@ -42,6 +42,8 @@ namespace {
 constexpr int minibarWidth = 120;
 constexpr int minWindowMs = 5;
 constexpr int maxWindowMs = 5000;
+// How long a move by the window manager must rest before it counts as done.
+constexpr int systemMoveSettleMs = 300;
 
 bool isWatt(const QString &unit)
 {
@@ -129,6 +131,11 @@ Minibar::Minibar(QWidget *parent)
     for (QPushButton *button : buttons)
         button->installEventFilter(this);
     connect(m_zeroButton, &QPushButton::clicked, this, &Minibar::onZeroButtonClicked);
+
+    m_systemMoveSettle = new QTimer(this);
+    m_systemMoveSettle->setSingleShot(true);
+    m_systemMoveSettle->setInterval(systemMoveSettleMs);
+    connect(m_systemMoveSettle, &QTimer::timeout, this, &Minibar::onSystemMoveSettled);
 }
 
 Minibar::~Minibar()
@@ -688,6 +695,7 @@ bool Minibar::isOnControl(const QWidget *widget) const
 
 void Minibar::beginDrag(const QPoint &globalPos, const QPoint &localPos)
 {
+    m_systemMoveSettle->stop();
     m_pressed = true;
     m_moved = false;
     m_systemMove = false;
@@ -707,9 +715,15 @@ void Minibar::dragTo(const QPoint &globalPos, const QString &source)
         m_moved = true;
         if (startSystemMove(this)) {
             m_systemMove = true;
+            m_systemMoveSettle->start();
             return;
         }
     }
+    moveBy(delta, globalPos, source);
+}
+
+void Minibar::moveBy(const QPoint &delta, const QPoint &globalPos, const QString &source)
+{
     const QPoint position = clampToAvailableGeometry(this, m_windowStart + delta, globalPos, 0);
     move(position);
     setProperty("minibarLayerShellPosition", position);
@@ -722,15 +736,22 @@ void Minibar::dragTo(const QPoint &globalPos, const QString &source)
     }
 }
 
-void Minibar::storePosition()
+void Minibar::storePosition(const QString &event)
 {
     SettingsManager::instance()->setMinibarX(x());
     SettingsManager::instance()->setMinibarY(y());
     if (minibarVerboseLog()) {
-        writeMinibarLine(QStringLiteral("[MINIBAR-MOVE] manual move finished platform=%1 "
-                                        "position=%2")
-                             .arg(QGuiApplication::platformName(), minibarField(pos())));
+        writeMinibarLine(QStringLiteral("[MINIBAR-MOVE] %1 platform=%2 position=%3")
+                             .arg(event, QGuiApplication::platformName(), minibarField(pos())));
     }
+}
+
+void Minibar::onSystemMoveSettled()
+{
+    // The window manager that moved us keeps the button's release; the
+    // place where the minibar came to rest is stored instead.
+    if (m_systemMove)
+        storePosition(QStringLiteral("system move finished"));
 }
 
 void Minibar::resetDrag()
@@ -791,7 +812,7 @@ void Minibar::mouseReleaseEvent(QMouseEvent *event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    storePosition();
+    storePosition(QStringLiteral("manual move finished"));
     resetDrag();
     raise();
     event->accept();
@@ -834,10 +855,19 @@ bool Minibar::event(QEvent *event)
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
         if (m_moved)
-            storePosition();
+            storePosition(QStringLiteral("manual move finished"));
         resetDrag();
         event->accept();
         return true;
+    case QEvent::Move:
+        if (m_systemMove)
+            m_systemMoveSettle->start();
+        break;
+    case QEvent::Hide:
+        // A move that ends with the minibar hidden is the main window's.
+        m_systemMoveSettle->stop();
+        resetDrag();
+        break;
     default:
         break;
     }

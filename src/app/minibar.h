@@ -13,6 +13,7 @@
 
 class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace Profile {
 class DetectLabel;
@@ -110,7 +111,10 @@ private:
     bool isOnControl(const QWidget *widget) const;
     void beginDrag(const QPoint &globalPos, const QPoint &localPos);
     void dragTo(const QPoint &globalPos, const QString &source);
-    void storePosition();
+    void moveBy(const QPoint &delta, const QPoint &globalPos, const QString &source);
+    void onSystemMoveSettled();
+    // `event` names the end of the move in the trace.
+    void storePosition(const QString &event);
     void resetDrag();
     void placeKeyboard();
     void clampXWaylandPosition();
@@ -153,4 +157,5 @@ private:
     bool m_pressed = false;
     bool m_moved = false;
     bool m_systemMove = false;
+    QTimer *m_systemMoveSettle = nullptr;
 };

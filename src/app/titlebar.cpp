@@ -436,6 +436,8 @@ void TitleBar::beginMove(const QPoint &globalPos)
         m_dragStart = globalPos;
         m_windowStart = target;
     }
+    // Handed over only past the drag distance, so that presses and
+    // double-clicks stay the title bar's.
     if (Platform::startSystemMove(top)) {
         // The window manager moves it from here on.
         m_pressed = false;

@@ -142,6 +142,8 @@ bool NativeWindowHelper::onMove(QMouseEvent *event)
     case Drag::CaptionPressed:
         if (delta.manhattanLength() < QGuiApplication::styleHints()->startDragDistance())
             return true;
+        // Handed over only past the drag distance, so that a double-click
+        // stays ours.
         if (m_window->startSystemMove()) {
             m_drag = Drag::None;
             return true;
