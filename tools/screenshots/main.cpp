@@ -48,7 +48,11 @@ void Shooter::settle(int ms)
 
 bool Shooter::saveMainWindowArea(const QString &name)
 {
-    const QRect area = m_mainWindow->frameGeometry();
+    return saveArea(m_mainWindow->frameGeometry(), name);
+}
+
+bool Shooter::saveArea(const QRect &area, const QString &name)
+{
     const QPixmap shot
         = m_mainWindow->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     const QString path
@@ -160,6 +164,7 @@ int main(int argc, char *argv[])
     addPeripheryScenes(scenes);
     addUpdateScenes(scenes);
     addChartScenes(scenes);
+    addChromeScenes(scenes);
 
     int failures = 0;
     for (const QString &language : qAsConst(languages)) {

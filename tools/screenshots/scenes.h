@@ -10,6 +10,7 @@
 #include <functional>
 
 class QMainWindow;
+class QRect;
 class QWidget;
 
 class Shooter
@@ -26,6 +27,8 @@ public:
     // Saves the screen area of the main window (with whatever lies on top
     // of it) as "<name>-<suffix>.png"; returns false on failure.
     bool saveMainWindowArea(const QString &name);
+    // Saves any area of the screen the same way.
+    bool saveArea(const QRect &area, const QString &name);
 
     // Reports a scene that could not be shot.
     void fail(const QString &why);
@@ -65,3 +68,6 @@ void addPeripheryScenes(SceneList &scenes);
 void addUpdateScenes(SceneList &scenes);
 // The statistics chart: absolute, relative, and hours from the buckets.
 void addChartScenes(SceneList &scenes);
+
+// The main window's title bar and the minibar.
+void addChromeScenes(SceneList &scenes);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Shoots the widgets under both themes on a virtual X display and saves PNGs
-# into <build>/screenshots/ for looking at.
+# Shoots the widgets under both themes on a virtual X display, with a window
+# manager as on a desktop, and saves PNGs into <build>/screenshots/ for
+# looking at.
 #
 #   tools/screenshots/take-screenshots.sh [build-folder] [scene...]
 #
@@ -18,5 +19,6 @@ mkdir -p "$out"
 program="$build/tools/screenshots/corvalis_screenshots"
 # The program needs a real X connection, whatever the caller's setting.
 env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1280x800x24" "$program" "$out" "$@"
+    xvfb-run -a -s "-screen 0 1280x800x24" \
+    "$root/tools/screenshots/with-window-manager.sh" "$program" "$out" "$@"
 echo "Screenshots in $out"

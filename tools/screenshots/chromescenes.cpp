@@ -1,0 +1,163 @@
+// Scenes of the window chrome: the main window's title bar, wide and folded
+// to the overflow button, and the minibar folded, unfolded and with the
+// keypad it places under its read-out.
+
+#include "scenes.h"
+
+#include "minibar.h"
+#include "numkeyboard.h"
+#include "samplemainwindow.h"
+#include "titlebar.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// The sample main window over the stand-in, at its place, `width` wide.
+std::unique_ptr<QMainWindow> showSampleWindow(Shooter &shooter, int width)
+{
+    std::unique_ptr<QMainWindow> window(newSampleMainWindow());
+    window->setMinimumWidth(qMin(width, window->minimumWidth()));
+    const QRect place = shooter.mainWindow()->geometry();
+    window->setGeometry(place.x(), place.y(), width, 300);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    shooter.settle();
+    return window;
+}
+
+QRect titleBarArea(const QMainWindow *window, int height)
+{
+    const QRect frame = window->frameGeometry();
+    return QRect(frame.topLeft(), QSize(frame.width(), height));
+}
+
+// The minibar at the top right of the stand-in main window, as the main
+// window puts it when it hands over.
+std::unique_ptr<Minibar> showMinibar(Shooter &shooter)
+{
+    auto minibar = std::make_unique<Minibar>();
+    minibar->setDeviceAvailable(true);
+    minibar->setRunning(true);
+    minibar->setPower(-23.47);
+    const QRect place = shooter.mainWindow()->geometry();
+    minibar->move(place.right() - 260, place.top() + 60);
+    minibar->show();
+    minibar->raise();
+    // The read-out shows a reading once its detection window has passed.
+    shooter.settle(800);
+    return minibar;
+}
+
+QRect around(const QRect &area)
+{
+    return area.adjusted(-24, -24, 24, 24);
+}
+
+void expand(Minibar *minibar)
+{
+    if (auto *button = minibar->findChild<QPushButton *>(QStringLiteral("minibarExpandBtn")))
+        button->click();
+}
+
+// At the main window's narrowest, 824 pixels; where every menu still fits
+// there (short Chinese words), just narrower than they all need. The
+// overflow menu is open.
+void shootFoldedTitleBar(Shooter &shooter)
+{
+    auto window = showSampleWindow(shooter, 824);
+    auto *overflow = window->findChild<QToolButton *>(QStringLiteral("overflowButton"));
+    if (!overflow) {
+        shooter.fail(QStringLiteral("the title bar has no overflow button"));
+        return;
+    }
+    const int narrowest = sampleTitleBar(window.get())->minimumSizeHint().width();
+    window->setMinimumWidth(narrowest);
+    for (int width = 824; overflow->isHidden() && width > narrowest; width -= 4) {
+        window->resize(width, window->height());
+        shooter.settle(30);
+    }
+    if (overflow->isHidden()) {
+        shooter.fail(QStringLiteral("no menu folded"));
+        return;
+    }
+    overflow->menu()->popup(overflow->mapToGlobal(QPoint(0, overflow->height())));
+    shooter.settle();
+    const int bottom = overflow->menu()->geometry().bottom() - window->frameGeometry().top() + 12;
+    shooter.saveArea(titleBarArea(window.get(), qMax(120, bottom)),
+                     QStringLiteral("title-bar-folded"));
+    overflow->menu()->hide();
+}
+
+// A click with the pointer, as the minibar watches for it to place the
+// keypad.
+void pressAndRelease(QWidget *widget)
+{
+    const QPoint centre = widget->rect().center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+} // namespace
+
+void addChromeScenes(SceneList &scenes)
+{
+    scenes.append({QStringLiteral("title-bar"), [](Shooter &shooter) {
+                       auto window = showSampleWindow(shooter, 1000);
+                       TitleBar *titleBar = sampleTitleBar(window.get());
+                       titleBar->setStartStopEnabled(true);
+                       titleBar->setRunning(true);
+                       shooter.settle();
+                       shooter.saveArea(titleBarArea(window.get(), 120),
+                                        QStringLiteral("title-bar"));
+                   }});
+
+    scenes.append({QStringLiteral("title-bar-folded"), shootFoldedTitleBar});
+
+    scenes.append({QStringLiteral("minibar"), [](Shooter &shooter) {
+                       auto minibar = showMinibar(shooter);
+                       shooter.saveArea(around(minibar->frameGeometry()),
+                                        QStringLiteral("minibar"));
+                       minibar->closeForShutdown();
+                   }});
+
+    // Relative mode shows every control of the panel.
+    scenes.append({QStringLiteral("minibar-expanded"), [](Shooter &shooter) {
+                       auto minibar = showMinibar(shooter);
+                       minibar->setRelativeState(true, -20.0);
+                       expand(minibar.get());
+                       shooter.settle();
+                       shooter.saveArea(around(minibar->frameGeometry()),
+                                        QStringLiteral("minibar-expanded"));
+                       minibar->closeForShutdown();
+                   }});
+
+    scenes.append(
+        {QStringLiteral("minibar-keypad"), [](Shooter &shooter) {
+             auto minibar = showMinibar(shooter);
+             expand(minibar.get());
+             shooter.settle(100);
+             if (auto *edit = minibar->findChild<QPushButton *>(QStringLiteral("FrequencyBtn")))
+                 pressAndRelease(edit);
+             shooter.settle();
+             Profile::NumKeyboard *keypad = Profile::NumKeyboard::instance();
+             if (!keypad->isVisible())
+                 shooter.fail(QStringLiteral("the keypad did not open"));
+             shooter.saveArea(around(minibar->frameGeometry().united(keypad->frameGeometry())),
+                              QStringLiteral("minibar-keypad"));
+             keypad->hide();
+             minibar->closeForShutdown();
+         }});
+}
