@@ -51,10 +51,14 @@ DbMeterWidget::DbMeterWidget(QWidget *parent)
     , m_animationTimer(this)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Every pixel is painted, so nothing beneath needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_animationTimer.setInterval(16);
     connect(&m_animationTimer, &QTimer::timeout, this, &DbMeterWidget::animationStep);
-    connect(ThemeManager::instance(), &ThemeManager::themeChanged, this,
-            QOverload<>::of(&QWidget::update));
+    connect(ThemeManager::instance(), &ThemeManager::themeChanged, this, [this] {
+        m_background = QPixmap();
+        update();
+    });
 }
 
 void DbMeterWidget::setTarget(double &target, double value)
@@ -94,27 +98,72 @@ void DbMeterWidget::setRelativeMode(bool enabled)
     if (enabled == m_relativeMode)
         return;
     m_relativeMode = enabled;
+    m_background = QPixmap();
     update();
 }
 
 void DbMeterWidget::animationStep()
 {
+    // Only where the markers were and are now is painted again.
+    QRegion dirty = markerRegion();
     // Every marker steps, even when an earlier one has not arrived yet.
     const bool realtimeArrived = easeTowards(m_shownRealtime, m_targetRealtime);
     const bool peakArrived = easeTowards(m_shownPeak, m_targetPeak);
     const bool averageArrived = easeTowards(m_shownAverage, m_targetAverage);
-    update();
+    dirty += markerRegion();
+    update(dirty);
     if (realtimeArrived && peakArrived && averageArrived)
         m_animationTimer.stop();
 }
 
-void DbMeterWidget::paintEvent(QPaintEvent *)
+QRect DbMeterWidget::scaleRect() const
+{
+    return rect().adjusted(15, 18, -8, -18);
+}
+
+QRect DbMeterWidget::markerRect(double value, bool above) const
+{
+    if (!meterRangeContains(m_relativeMode, value))
+        return {};
+    const QRect scale = scaleRect();
+    const int x = meterValueToX(scale, value, m_relativeMode);
+    // The triangle's bounds and a pixel of antialiasing around them.
+    return above ? QRect(x - 12, scale.top() - 14, 25, 20)
+                 : QRect(x - 12, scale.bottom() - 6, 25, 20);
+}
+
+QRegion DbMeterWidget::markerRegion() const
+{
+    QRegion region;
+    region += markerRect(m_shownRealtime, true);
+    region += markerRect(m_shownPeak, false);
+    region += markerRect(m_shownAverage, false);
+    return region;
+}
+
+const QPixmap &DbMeterWidget::background()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_background.isNull() || m_background.devicePixelRatio() != ratio
+        || m_background.size() != size() * ratio) {
+        m_background = QPixmap(size() * ratio);
+        m_background.setDevicePixelRatio(ratio);
+        // Opaque from the start, so it is copied onto the window rather
+        // than blended.
+        const bool light = ThemeManager::instance()->theme() != ThemeManager::Dark;
+        m_background.fill(light ? QColor(0xF4, 0xF4, 0xF4) : QColor(0, 0, 0));
+        QPainter painter(&m_background);
+        drawBackground(painter);
+    }
+    return m_background;
+}
+
+void DbMeterWidget::drawBackground(QPainter &painter)
 {
     ThemeManager *theme = ThemeManager::instance();
     const bool light = theme->theme() != ThemeManager::Dark;
     const QRect r = rect();
 
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(r, light ? QColor(0xF4, 0xF4, 0xF4) : QColor(0, 0, 0));
 
@@ -124,11 +173,17 @@ void DbMeterWidget::paintEvent(QPaintEvent *)
     painter.drawLine(QLineF(r.left(), r.bottom() + 0.5, r.right() + 1, r.bottom() + 0.5));
 
     drawLegend(painter, r.left() + 10, r.top());
+    drawScale(painter, scaleRect());
+}
 
-    const QRect scale = r.adjusted(15, 18, -8, -18);
-    drawScale(painter, scale);
+void DbMeterWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, background());
+    painter.setRenderHint(QPainter::Antialiasing);
 
     painter.setPen(Qt::NoPen);
+    const QRect scale = scaleRect();
     const int top = scale.top();
     const int bottom = scale.bottom();
     auto drawMarker = [&](double value, const QColor &color, bool above) {

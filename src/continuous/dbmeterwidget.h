@@ -5,6 +5,8 @@
 // realtime above the bar, peak and average below it. The markers glide to
 // new values instead of jumping; the easing timer runs only while one moves.
 
+#include <QPixmap>
+#include <QRegion>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -50,8 +52,16 @@ protected:
 
 private:
     void setTarget(double &target, double value);
+    // Everything but the markers: drawn once into a pixmap and reused while
+    // the markers glide, which they do at every step of the easing.
+    const QPixmap &background();
+    void drawBackground(QPainter &painter);
     void drawScale(QPainter &painter, const QRect &scale);
     void drawLegend(QPainter &painter, int x, int y);
+    QRect scaleRect() const;
+    // The area a marker at value covers, empty when it is off the scale.
+    QRect markerRect(double value, bool above) const;
+    QRegion markerRegion() const;
 
     double m_shownRealtime = 0.0;
     double m_shownPeak = 0.0;
@@ -62,6 +72,8 @@ private:
     QTimer m_animationTimer;
     QString m_unit = QStringLiteral("dBm");
     bool m_relativeMode = false;
+    // Cleared by a theme or scale change; remade for another size.
+    QPixmap m_background;
 };
 
 } // namespace Internal
