@@ -340,9 +340,18 @@ void ContinuousWidget::setAvgValue(double v)
 
 void ContinuousWidget::setMeasurement(double power, double peak, double average)
 {
-    setPower(power);
-    setPkValue(peak);
-    setAvgValue(average);
+    // setPower, setPkValue and setAvgValue in one: the read-out rebuilds its
+    // texts once per reading instead of three times.
+    m_power = power;
+    const bool peakChanged = !qFuzzyCompare(peak, m_pkValue);
+    if (peakChanged)
+        m_pkValue = peak;
+    m_avgValue = average;
+    m_display->setReadings(m_power, m_pkValue, m_avgValue);
+    m_meter->setAvgValue(meterValue(power));
+    if (peakChanged)
+        m_meter->setMeasuredValue(meterValue(peak));
+    m_meter->setAverageValue(meterValue(average));
     if (m_statisticsEnabled && m_chart)
         m_chart->appendSample(power, peak, average);
 }

@@ -154,19 +154,27 @@ DigitalDisplayWidget::~DigitalDisplayWidget() = default;
 void DigitalDisplayWidget::setValue(double dbm)
 {
     m_value = dbm;
-    refresh();
+    refreshReadings();
 }
 
 void DigitalDisplayWidget::setPeakValue(double dbm)
 {
     m_peak = dbm;
-    refresh();
+    refreshReadings();
 }
 
 void DigitalDisplayWidget::setAverageValue(double dbm)
 {
     m_average = dbm;
-    refresh();
+    refreshReadings();
+}
+
+void DigitalDisplayWidget::setReadings(double dbm, double peakDbm, double averageDbm)
+{
+    m_value = dbm;
+    m_peak = peakDbm;
+    m_average = averageDbm;
+    refreshReadings();
 }
 
 void DigitalDisplayWidget::setOffset(double db)
@@ -218,8 +226,12 @@ void DigitalDisplayWidget::refresh()
     setLabelText(ui.offsetLabel, tr("Level Offset: %1 dB").arg(m_offset, 0, 'f', 2));
     setLabelText(ui.avgCountLabel,
                  QStringLiteral("%1: %2").arg(tr("Window"), formatWindowText(m_windowMs)));
-    ui.valueLabel->setUnitType(0);
+    refreshReadings();
+}
 
+void DigitalDisplayWidget::refreshReadings()
+{
+    m_form->valueLabel->setUnitType(0);
     refreshValue(m_relative ? m_value - m_reference : m_value);
     refreshPeakAverage();
 }
@@ -296,6 +308,11 @@ void DigitalDisplayWidget::refreshPeakAverage()
 
 void DigitalDisplayWidget::fitPeakAverageWidths(bool wide)
 {
+    const QFont font = m_avgValueLabel->font();
+    if (m_fittedWide == int(wide) && font == m_fittedFont)
+        return;
+    m_fittedWide = int(wide);
+    m_fittedFont = font;
     const QFontMetrics metrics = m_avgValueLabel->fontMetrics();
     const int valueWidth
         = metrics.horizontalAdvance(wide ? QStringLiteral("-999.99") : QStringLiteral("-99.99"))

@@ -7,6 +7,7 @@
 // values and settings, and every setter rebuilds the texts from the stored
 // state.
 
+#include <QFont>
 #include <QString>
 #include <QWidget>
 
@@ -31,6 +32,8 @@ public:
     void setValue(double dbm);
     void setPeakValue(double dbm);
     void setAverageValue(double dbm);
+    // All three of a reading at once, with one rebuild of the texts.
+    void setReadings(double dbm, double peakDbm, double averageDbm);
     void setOffset(double db);
     // Windows below 5 ms count as 5 ms.
     void setWindowMs(int ms);
@@ -55,6 +58,8 @@ protected:
 
 private:
     void refresh();
+    // Only what the readings change: the value, the peak and the average.
+    void refreshReadings();
     void refreshValue(double shown);
     void refreshPeakAverage();
     bool wattMode() const;
@@ -76,6 +81,10 @@ private:
     double m_peak = 0.0;
     double m_average = 0.0;
     QString m_status;
+    // What the peak and average widths were last fitted for; measuring text
+    // costs more than the rest of a reading's update together.
+    int m_fittedWide = -1;
+    QFont m_fittedFont;
 };
 
 } // namespace Internal
