@@ -83,6 +83,8 @@ private slots:
     void markersOutsideTheScaleAreNotDrawn();
     void scaleSwitchKeepsTheMarkers();
     void paintsTheThemeColours();
+    void scaleFollowsModeAndSize();
+    void glidingRepaintsOnlyTheMarkers();
 
 private:
     QTemporaryDir m_appDir;
@@ -381,6 +383,66 @@ void TestDbMeterWidget::paintsTheThemeColours()
         QCOMPARE(image.pixelColor(outside), look.background);
         QCOMPARE(image.pixelColor(inBar), look.bar);
     }
+}
+
+void TestDbMeterWidget::scaleFollowsModeAndSize()
+{
+    ThemeManager::instance()->setTheme(ThemeManager::Dark);
+    DbMeterWidget meter;
+    meter.resize(600, 100);
+    // The band of tick labels in the bar, away from the markers.
+    const QRect labels(20, 40, 560, 20);
+    const QImage absolute = meter.grab().toImage().copy(labels);
+    meter.setRelativeMode(true);
+    const QImage relative = meter.grab().toImage().copy(labels);
+    QVERIFY(absolute != relative);
+    meter.setRelativeMode(false);
+    QCOMPARE(meter.grab().toImage().copy(labels), absolute);
+
+    // A wider meter stretches its bar to the new edge.
+    meter.resize(900, 100);
+    const QRect scale = meter.rect().adjusted(15, 18, -8, -18);
+    const QPoint barEnd(scale.right() - 3, scale.top() + 5 + 14);
+    QCOMPARE(meter.grab().toImage().pixelColor(barEnd), QColor(20, 20, 20));
+}
+
+void TestDbMeterWidget::glidingRepaintsOnlyTheMarkers()
+{
+    class RegionRecorder : public QObject
+    {
+    public:
+        explicit RegionRecorder(QWidget *widget) { widget->installEventFilter(this); }
+        QRegion painted;
+
+    protected:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+    };
+
+    DbMeterWidget meter;
+    meter.resize(800, 100);
+    meter.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&meter));
+    meter.setAvgValue(-40.0);
+    settle(meter);
+    QTest::qWait(50);
+    RegionRecorder recorder(&meter);
+    const QRect scale = meter.rect().adjusted(15, 18, -8, -18);
+    const int from = meterValueToX(scale, -40.0, false);
+    meter.setAvgValue(-39.0);
+    meter.animationStep();
+    QTRY_VERIFY(!recorder.painted.isEmpty());
+    // The old and the new place of the realtime marker, and nothing near the
+    // far end of the scale.
+    QVERIFY(recorder.painted.contains(QPoint(from, scale.top() - 5)));
+    QVERIFY(recorder.painted.contains(
+        QPoint(meterValueToX(scale, meter.avgValue(), false), scale.top() - 5)));
+    QVERIFY(!recorder.painted.contains(QPoint(meterValueToX(scale, 20.0, false), scale.top())));
+    QVERIFY(!recorder.painted.contains(QPoint(from, scale.bottom() + 10)));
 }
 
 QTEST_MAIN(TestDbMeterWidget)
