@@ -165,6 +165,7 @@ int main(int argc, char *argv[])
     addUpdateScenes(scenes);
     addChartScenes(scenes);
     addChromeScenes(scenes);
+    addPageScenes(scenes);
 
     int failures = 0;
     for (const QString &language : qAsConst(languages)) {

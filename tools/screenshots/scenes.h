@@ -71,3 +71,7 @@ void addChartScenes(SceneList &scenes);
 
 // The main window's title bar and the minibar.
 void addChromeScenes(SceneList &scenes);
+
+// The continuous page with its settings column at the main window's default
+// size, the graph dialog and the zeroing overlay.
+void addPageScenes(SceneList &scenes);
