@@ -47,6 +47,8 @@ private slots:
     void unpacksFilesWithTheirTimesAndModes();
     void hostileArchivesWriteNothing_data();
     void hostileArchivesWriteNothing();
+    void lyingSizeStopsTheWriteAtOnce();
+    void existingFilesAreNotWrittenThrough();
     void interruptionRemovesWhatWasWritten();
 };
 
@@ -200,6 +202,51 @@ void TestPackageUnpacking::hostileArchivesWriteNothing()
     // Nothing inside the target and nothing beside it or above it.
     QCOMPARE(treeOf(target), QStringList());
     QCOMPARE(treeOf(scratch.path()), QStringList({"update.zip", "work", "work/unpacked"}));
+}
+
+void TestPackageUnpacking::lyingSizeStopsTheWriteAtOnce()
+{
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString archivePath = scratch.filePath(QStringLiteral("update.zip"));
+    // Declared as 100 bytes, inflating to 8 MiB.
+    QVERIFY(writeFile(
+        archivePath,
+        TestPackages::rawZip({{"bomb.bin", QByteArray(8 << 20, '\0'), 0100644, true, 100}})));
+    // The poll runs once per chunk written: the write must end with the first
+    // chunk past the declared size, not after the whole stream.
+    int polls = 0;
+    const UnpackResult result
+        = Platform::unpackZipArchive(archivePath, scratch.filePath(QStringLiteral("unpacked")),
+                                     UnpackLimits(), [&polls] { return ++polls < 0; });
+    QCOMPARE(result.status, UnpackResult::Corrupt);
+    QVERIFY2(polls < 10, qPrintable(QString::number(polls)));
+}
+
+void TestPackageUnpacking::existingFilesAreNotWrittenThrough()
+{
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString outside = scratch.filePath(QStringLiteral("outside.txt"));
+    QVERIFY(writeFile(outside, "precious"));
+    const QString target = scratch.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(target));
+    // A link planted in the target and a file that stands there already.
+    QVERIFY(QFile::link(outside, target + QStringLiteral("/linked.txt")));
+    QVERIFY(writeFile(target + QStringLiteral("/present.txt"), "present"));
+
+    for (const QString &name : {QStringLiteral("linked.txt"), QStringLiteral("present.txt")}) {
+        const QString archivePath = scratch.filePath(QStringLiteral("update.zip"));
+        QVERIFY(writeFile(archivePath, TestPackages::zipWithKZip({{name, "from the archive"}})));
+        const UnpackResult result = Platform::unpackZipArchive(archivePath, target);
+        QCOMPARE(result.status, UnpackResult::WriteFailed);
+    }
+    QFile precious(outside);
+    QVERIFY(precious.open(QIODevice::ReadOnly));
+    QCOMPARE(precious.readAll(), QByteArray("precious"));
+    QFile present(target + QStringLiteral("/present.txt"));
+    QVERIFY(present.open(QIODevice::ReadOnly));
+    QCOMPARE(present.readAll(), QByteArray("present"));
 }
 
 void TestPackageUnpacking::interruptionRemovesWhatWasWritten()
