@@ -262,8 +262,10 @@ QString checkedEntryPath(const QString &archivePath)
     return kept.join(QLatin1Char('/'));
 }
 
-UnpackResult unpackZipArchive(const QString &archivePath, const QString &targetDir,
-                              const UnpackLimits &limits, const std::function<bool()> &interrupted)
+namespace {
+
+UnpackResult unpackZip(KZip &zip, const QString &targetDir, const UnpackLimits &limits,
+                       const std::function<bool()> &interrupted)
 {
     UnpackResult result;
     if (!QDir().mkpath(targetDir)) {
@@ -271,7 +273,6 @@ UnpackResult unpackZipArchive(const QString &archivePath, const QString &targetD
         result.detail = targetDir;
         return result;
     }
-    KZip zip(archivePath);
     if (!zip.open(QIODevice::ReadOnly)) {
         result.status = UnpackResult::CannotOpen;
         result.detail = zip.errorString();
@@ -287,6 +288,22 @@ UnpackResult unpackZipArchive(const QString &archivePath, const QString &targetD
         return unpacker.result;
     }
     return unpacker.result;
+}
+
+} // namespace
+
+UnpackResult unpackZipArchive(const QString &archivePath, const QString &targetDir,
+                              const UnpackLimits &limits, const std::function<bool()> &interrupted)
+{
+    KZip zip(archivePath);
+    return unpackZip(zip, targetDir, limits, interrupted);
+}
+
+UnpackResult unpackZipArchive(QIODevice *archive, const QString &targetDir,
+                              const UnpackLimits &limits, const std::function<bool()> &interrupted)
+{
+    KZip zip(archive);
+    return unpackZip(zip, targetDir, limits, interrupted);
 }
 
 } // namespace Platform

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QIODevice;
+
 namespace Platform {
 
 struct UnpackLimits
@@ -42,6 +44,11 @@ QString checkedEntryPath(const QString &archivePath);
 // is checked before the first byte is written; a failure while writing
 // removes what this call created. `interrupted` is polled between chunks.
 UnpackResult unpackZipArchive(const QString &archivePath, const QString &targetDir,
+                              const UnpackLimits &limits = UnpackLimits(),
+                              const std::function<bool()> &interrupted = {});
+// The same for an archive read from `archive` (opened for reading when it
+// is not open yet).
+UnpackResult unpackZipArchive(QIODevice *archive, const QString &targetDir,
                               const UnpackLimits &limits = UnpackLimits(),
                               const std::function<bool()> &interrupted = {});
 

@@ -3,6 +3,7 @@
 #include "configdir.h"
 #include "updatefilenames.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -216,6 +217,7 @@ bool PacketSpec::prepare(Result &r)
     }
     r.workDir = workDir;
 
+    QByteArray verifiedPackage;
     if (!r.url.isEmpty()) {
         const QUrl url = QUrl(r.url, QUrl::TolerantMode);
         if (!url.isValid()) {
@@ -229,7 +231,7 @@ bool PacketSpec::prepare(Result &r)
             r.error = tr("Unsupported update package format: %1").arg(url.path());
             return false;
         }
-        if (!fetchAndVerify(url, r))
+        if (!fetchAndVerify(url, r, &verifiedPackage))
             return false;
     }
     if (r.packagePath.isEmpty()) {
@@ -238,12 +240,12 @@ bool PacketSpec::prepare(Result &r)
     }
 
     emit statusChanged(tr("Extracting update package..."));
-    if (!extract(r.packagePath, r.workDir, &r.error))
+    if (!extract(r.packagePath, verifiedPackage, r.workDir, &r.error))
         return false;
     return inspect(r);
 }
 
-bool PacketSpec::fetchAndVerify(const QUrl &url, Result &r)
+bool PacketSpec::fetchAndVerify(const QUrl &url, Result &r, QByteArray *verifiedPackage)
 {
     if (m_options.publicKey.isEmpty()) {
         r.error = tr("No public key for checking update packages is built into this program.");
@@ -270,9 +272,20 @@ bool PacketSpec::fetchAndVerify(const QUrl &url, Result &r)
     QFile signatureFile(signaturePath);
     if (signatureFile.open(QIODevice::ReadOnly))
         signatureContents = signatureFile.readAll();
-    QString readError;
-    const SignatureCheck check = verifyPackageFileSignature(
-        packagePath, decodeSignatureFile(signatureContents), m_options.publicKey, &readError);
+    // Checked and unpacked from this one copy: whatever happens to the file
+    // in between, what is unpacked is what was checked.
+    QFile packageFile(packagePath);
+    if (!packageFile.open(QIODevice::ReadOnly)) {
+        r.error = tr("Cannot read update package: %1").arg(packageFile.errorString());
+        return false;
+    }
+    *verifiedPackage = packageFile.readAll();
+    if (packageFile.error() != QFileDevice::NoError) {
+        r.error = tr("Cannot read update package: %1").arg(packageFile.errorString());
+        return false;
+    }
+    const SignatureCheck check = verifyPackageSignature(
+        *verifiedPackage, decodeSignatureFile(signatureContents), m_options.publicKey);
     switch (check) {
     case SignatureCheck::Valid:
         r.packagePath = packagePath;
@@ -287,8 +300,7 @@ bool PacketSpec::fetchAndVerify(const QUrl &url, Result &r)
         r.error = tr("The update package signature has the wrong form or length.");
         break;
     case SignatureCheck::Mismatch:
-        r.error = readError.isEmpty() ? tr("The update package does not match its signature.")
-                                      : tr("Cannot read update package: %1").arg(readError);
+        r.error = tr("The update package does not match its signature.");
         break;
     }
     return false;
@@ -400,7 +412,8 @@ bool PacketSpec::download(QNetworkAccessManager &manager, const QUrl &url, const
     return false;
 }
 
-bool PacketSpec::extract(const QString &archive, const QString &targetFolder, QString *error)
+bool PacketSpec::extract(const QString &archive, const QByteArray &verifiedPackage,
+                         const QString &targetFolder, QString *error)
 {
     if (!QDir().mkpath(targetFolder)) {
         *error = tr("Failed to create target folder: %1").arg(targetFolder);
@@ -411,8 +424,10 @@ bool PacketSpec::extract(const QString &archive, const QString &targetFolder, QS
         return false;
     }
     using Platform::UnpackResult;
+    QBuffer source;
+    source.setData(verifiedPackage);
     const UnpackResult unpacked
-        = Platform::unpackZipArchive(archive, targetFolder, m_options.unpackLimits,
+        = Platform::unpackZipArchive(&source, targetFolder, m_options.unpackLimits,
                                      [this] { return isInterruptionRequested(); });
     switch (unpacked.status) {
     case UnpackResult::Unpacked:

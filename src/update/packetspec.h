@@ -116,10 +116,11 @@ private:
 
     Result result() const;
     bool prepare(Result &r);
-    bool fetchAndVerify(const QUrl &url, Result &r);
+    bool fetchAndVerify(const QUrl &url, Result &r, QByteArray *verifiedPackage);
     bool download(QNetworkAccessManager &manager, const QUrl &url, const QString &target,
                   qint64 maxBytes, QString *error);
-    bool extract(const QString &archive, const QString &targetFolder, QString *error);
+    bool extract(const QString &archive, const QByteArray &verifiedPackage,
+                 const QString &targetFolder, QString *error);
     bool inspect(Result &r);
 
     const PreparationOptions m_options;

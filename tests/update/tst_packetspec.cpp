@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkProxy>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -68,6 +69,7 @@ private slots:
     void refusesWithNothingLeft_data();
     void refusesWithNothingLeft();
     void refusesARedirectFromHttpsToHttp();
+    void unpacksTheBytesThatWereVerified();
     void onlyTheNewestWorkFolderIsKept();
     void installedMaintenanceToolServesAPackageWithoutOne();
     void leavesAFolderItDoesNotOwnAlone();
@@ -458,6 +460,36 @@ void TestPacketSpec::refusesARedirectFromHttpsToHttp()
         QCOMPARE(m_server->requests(), QStringList());
         QCOMPARE(filesUnder(m_workBase), QStringList());
     }
+}
+
+void TestPacketSpec::unpacksTheBytesThatWereVerified()
+{
+    serveSigned(QStringLiteral("/Corvalis.zip"), TestPackages::standardPackage("1.0.9"));
+    PacketSpec spec(options());
+    // Once the signature has been checked, the archive on disk is replaced by
+    // another one, as any process of the user could do.
+    bool swapped = false;
+    connect(
+        &spec, &PacketSpec::statusChanged, this,
+        [&](const QString &status) {
+            if (status != QLatin1String("Extracting update package..."))
+                return;
+            const QDir updateRoot(m_workBase + QStringLiteral("/update"));
+            const QStringList work = updateRoot.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            if (work.size() != 1)
+                return;
+            QSaveFile replacement(
+                updateRoot.filePath(work.first() + QStringLiteral("/update.zip")));
+            if (!replacement.open(QIODevice::WriteOnly))
+                return;
+            replacement.write(TestPackages::standardPackage("6.6.6"));
+            swapped = replacement.commit();
+        },
+        Qt::DirectConnection);
+    QVERIFY(prepare(spec, m_server->url(QStringLiteral("/Corvalis.zip"))));
+    QVERIFY(swapped);
+    QVERIFY2(spec.isValid(), qPrintable(spec.error()));
+    QCOMPARE(spec.softwareVersion(), QStringLiteral("1.0.9"));
 }
 
 void TestPacketSpec::onlyTheNewestWorkFolderIsKept()
