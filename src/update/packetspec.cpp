@@ -209,8 +209,12 @@ bool PacketSpec::prepare(Result &r)
         r.error = tr("Failed to create target folder: %1").arg(workDir);
         return false;
     }
-    // Only the newest work folder is kept.
-    QDir(updateRoot).removeRecursively();
+    // Only the newest work folder is kept. A link in its place goes as a
+    // link: what it leads to is not ours to clear.
+    if (QFileInfo(updateRoot).isSymLink())
+        QFile::remove(updateRoot);
+    else
+        QDir(updateRoot).removeRecursively();
     if (!QDir().mkpath(workDir)) {
         r.error = tr("Failed to create target folder: %1").arg(workDir);
         return false;

@@ -73,6 +73,7 @@ private slots:
     void onlyTheNewestWorkFolderIsKept();
     void installedMaintenanceToolServesAPackageWithoutOne();
     void leavesAFolderItDoesNotOwnAlone();
+    void aLinkNamedUpdateIsNotFollowed();
 
     void versionFileRules_data();
     void versionFileRules();
@@ -542,6 +543,25 @@ void TestPacketSpec::leavesAFolderItDoesNotOwnAlone()
              qPrintable(spec.error()));
     QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("update/keep.txt"))));
     QVERIFY(m_server->requests().isEmpty());
+}
+
+void TestPacketSpec::aLinkNamedUpdateIsNotFollowed()
+{
+    // "update" in the data folder is a link to a folder of the user's.
+    const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(writeFile(elsewhere + QStringLiteral("/keep.txt"), "mine"));
+    QVERIFY(QDir().mkpath(m_workBase));
+    QVERIFY(QFile::link(elsewhere, m_workBase + QStringLiteral("/update")));
+    serveSigned(QStringLiteral("/Corvalis.zip"), TestPackages::standardPackage());
+
+    PacketSpec spec(options());
+    QVERIFY(prepare(spec, m_server->url(QStringLiteral("/Corvalis.zip"))));
+    QVERIFY2(spec.isValid(), qPrintable(spec.error()));
+    // The link is replaced by a folder of our own; what it led to is intact.
+    const QFileInfo updateRoot(m_workBase + QStringLiteral("/update"));
+    QVERIFY(updateRoot.isDir());
+    QVERIFY(!updateRoot.isSymLink());
+    QCOMPARE(filesUnder(elsewhere), QStringList(elsewhere + QStringLiteral("/keep.txt")));
 }
 
 void TestPacketSpec::versionFileRules_data()
