@@ -30,6 +30,8 @@ namespace {
 const char packageFileName[] = "update.zip";
 const char signatureFileName[] = "update.zip.sig";
 constexpr qint64 maxSignatureBytes = 4096;
+// An error page is read for the error it ends with, but only this far.
+constexpr qint64 maxErrorPageBytes = 64 * 1024;
 constexpr int maxRedirects = 10;
 
 QString joined(const QString &folder, const QString &name)
@@ -327,9 +329,10 @@ bool PacketSpec::download(QNetworkAccessManager &manager, const QUrl &url, const
                          QNetworkRequest::AlwaysNetwork);
     const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager.get(request));
 
-    enum class Stop { None, TooLarge, Stalled, Interrupted, WriteFailed };
+    enum class Stop { None, TooLarge, Stalled, Interrupted, WriteFailed, EndlessErrorPage };
     Stop stop = Stop::None;
     qint64 received = 0;
+    qint64 dropped = 0;
     const auto stopWith = [&](Stop why) {
         if (stop == Stop::None)
             stop = why;
@@ -345,8 +348,16 @@ bool PacketSpec::download(QNetworkAccessManager &manager, const QUrl &url, const
         if (!reply->isOpen())
             return;
         const QByteArray chunk = reply->readAll();
-        if (chunk.isEmpty() || !isPackageBody() || stop != Stop::None)
+        if (chunk.isEmpty() || stop != Stop::None)
             return;
+        if (!isPackageBody()) {
+            // Every byte keeps the stall timer quiet, so an error page that
+            // never ends would hold the preparation for good.
+            dropped += chunk.size();
+            if (dropped > maxErrorPageBytes)
+                stopWith(Stop::EndlessErrorPage);
+            return;
+        }
         received += chunk.size();
         if (received > maxBytes)
             stopWith(Stop::TooLarge);
@@ -400,6 +411,9 @@ bool PacketSpec::download(QNetworkAccessManager &manager, const QUrl &url, const
         break;
     case Stop::WriteFailed:
         *error = file.errorString();
+        break;
+    case Stop::EndlessErrorPage:
+        *error = tr("The update server answered with HTTP status %1.").arg(status.toInt());
         break;
     case Stop::None:
         if (reply->error() != QNetworkReply::NoError)

@@ -150,6 +150,17 @@ void TestHttpServer::respond(QTcpSocket *socket, const Response &response)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
+    if (response.mode == Response::Endless) {
+        // Refilled whenever the client has taken what was sent.
+        const QByteArray chunk
+            = response.body.isEmpty() ? QByteArray(16 * 1024, 'x') : response.body;
+        connect(socket, &QTcpSocket::bytesWritten, socket, [socket, chunk] {
+            if (socket->bytesToWrite() < chunk.size())
+                socket->write(chunk);
+        });
+        socket->write(chunk);
+        return;
+    }
     if (response.mode == Response::SilentAfterPart) {
         socket->write(response.body.left(response.partBytes));
         return;

@@ -29,6 +29,7 @@ public:
             SilentBeforeHeaders, // reads the request and never answers
             SilentAfterPart, // headers and the first `partBytes` of the body
             Held, // answered only when release() is called
+            Endless, // headers, then the body over and over until the client leaves
         };
         int status = 200;
         QByteArray body;

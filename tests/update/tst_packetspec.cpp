@@ -304,6 +304,15 @@ void TestPacketSpec::refusesWithNothingLeft_data()
         response.body = package;
         server.setResponse(path, response);
     }) << "Internal Server Error" << true;
+    QTest::newRow("error page that never ends")
+        << Setup([=](TestHttpServer &server, PreparationOptions &, QString &) {
+               TestHttpServer::Response response;
+               response.status = 500;
+               response.sendLength = false;
+               response.mode = TestHttpServer::Response::Endless;
+               server.setResponse(path, response);
+           })
+        << "The update server answered with HTTP status 500." << true;
     QTest::newRow("success status other than 200")
         << Setup([=](TestHttpServer &server, PreparationOptions &, QString &) {
                TestHttpServer::Response response;
