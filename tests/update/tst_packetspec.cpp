@@ -25,6 +25,16 @@ using Update::PreparationOptions;
 using Setup = std::function<void(TestHttpServer &, PreparationOptions &, QString &)>;
 Q_DECLARE_METATYPE(Setup)
 
+// Carries the package thread's signals over to the test's thread.
+class SignalRelay : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void validChanged();
+    void statusChanged(const QString &status);
+};
+
 namespace {
 
 QStringList filesUnder(const QString &dir)
@@ -137,10 +147,19 @@ bool TestPacketSpec::prepare(PacketSpec &spec, const QString &url, QStringList *
 {
     // Connected after start(): its reset reports at once, the end comes later.
     spec.start(url);
-    QSignalSpy ended(&spec, &PacketSpec::validChanged);
-    QSignalSpy status(&spec, &PacketSpec::statusChanged);
+    // The thread emits from itself; a spy on it directly would be filled on
+    // that thread while this one reads it. The relay takes them queued.
+    SignalRelay relay;
+    connect(&spec, &PacketSpec::validChanged, &relay, &SignalRelay::validChanged,
+            Qt::QueuedConnection);
+    connect(&spec, &PacketSpec::statusChanged, &relay, &SignalRelay::statusChanged,
+            Qt::QueuedConnection);
+    QSignalSpy ended(&relay, &SignalRelay::validChanged);
+    QSignalSpy status(&relay, &SignalRelay::statusChanged);
     const bool reported = ended.wait(30000);
     spec.wait(30000);
+    // Whatever the thread sent before it ended is delivered now.
+    QCoreApplication::sendPostedEvents(&relay);
     if (statuses) {
         for (const QList<QVariant> &args : qAsConst(status))
             statuses->append(args.at(0).toString());
