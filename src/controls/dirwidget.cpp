@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace Controls {
 
 namespace {
@@ -94,6 +96,9 @@ DirWidget::DirWidget(QWidget *parent)
     connect(m_back, &QPushButton::clicked, this, &DirWidget::onBackBtn);
     connect(m_tableView, &DirTableView::pressEnter, this, &DirWidget::onPressEnter);
     connect(m_tableView, &QAbstractItemView::clicked, this, &DirWidget::onTableViewClicked);
+    connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            &DirWidget::rememberShownFolder);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &DirWidget::keepShownFolder);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &DirWidget::hideFolderRows);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &DirWidget::hideFolderRows);
 }
@@ -182,6 +187,11 @@ void DirWidget::refresh()
     m_model->refresh();
 
     hideFolderRows();
+    showPlace();
+}
+
+void DirWidget::showPlace()
+{
     const QModelIndex root = m_tableView->rootIndex();
     if (!root.isValid()) {
         m_dirPath->clear();
@@ -197,6 +207,38 @@ void DirWidget::refresh()
     else
         m_dirPath->setText(m_rootAlias + separator + QDir::toNativeSeparators(relative)
                            + separator);
+}
+
+void DirWidget::rememberShownFolder()
+{
+    const QModelIndex root = m_tableView->rootIndex();
+    m_shownBeforeReset = root.isValid() ? m_model->filePath(root) : QString();
+}
+
+void DirWidget::keepShownFolder()
+{
+    const QString shown = std::exchange(m_shownBeforeReset, QString());
+    if (shown.isEmpty() || m_tableView->rootIndex().isValid())
+        return;
+    // The folder shown has gone (deleted, or its medium pulled out) and the
+    // model has let go of it. The table must not fall back to the model's
+    // top level, the whole file system: it shows the nearest folder above
+    // that is still there inside the root, or nothing.
+    QModelIndex nearest;
+    QString folder = shown;
+    while (!folderInsideRoot(m_rootPath, folder).isEmpty()) {
+        if (QFileInfo(folder).isDir()) {
+            nearest = m_model->index(folderInsideRoot(m_rootPath, folder));
+            break;
+        }
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    m_tableView->setRootIndex(nearest);
+    showRootColumns();
+    showPlace();
 }
 
 void DirWidget::onTableViewClicked(const QModelIndex &index)

@@ -79,6 +79,9 @@ private:
     void buildForm();
     void showRootColumns();
     void hideFolderRows();
+    void showPlace();
+    void rememberShownFolder();
+    void keepShownFolder();
 
     QLabel *m_label = nullptr;
     QLineEdit *m_dirPath = nullptr;
@@ -89,6 +92,8 @@ private:
     QString m_rootPath;
     QString m_rootAlias;
     QStringList m_suffixes;
+    // The folder shown while the model re-reads the disk.
+    QString m_shownBeforeReset;
     bool m_simpleMode = false;
     bool m_showFolders = true;
 };

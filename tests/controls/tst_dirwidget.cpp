@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using Controls::DirWidget;
@@ -38,6 +39,7 @@ private slots:
     void folderInsideRoot_data();
     void folderInsideRoot();
     void missingRootShowsNothing();
+    void folderThatHasGoneShowsTheNearestFolderLeft();
     void deleteSelectedFileDeletesOnlyFiles();
 
 private:
@@ -343,6 +345,34 @@ void TestDirWidget::missingRootShowsNothing()
     QCOMPARE(place(), QString());
     QVERIFY(m_widget->tableView()->isColumnHidden(0));
     QVERIFY(!back()->isEnabled());
+}
+
+void TestDirWidget::folderThatHasGoneShowsTheNearestFolderLeft()
+{
+    QTemporaryDir stick;
+    QVERIFY(stick.isValid());
+    const QString root = stick.filePath(QStringLiteral("STICK"));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/sub/deeper")));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/sub/gone")));
+    m_widget->setRoot(root, QStringLiteral("Flash1"));
+    click(QStringLiteral("sub"));
+
+    // Deleted behind the table's back, then clicked while still listed.
+    QVERIFY(QDir(root + QStringLiteral("/sub/gone")).removeRecursively());
+    click(QStringLiteral("gone"));
+    QCOMPARE(m_widget->currentPath(), root + QStringLiteral("/sub"));
+    QCOMPARE(place(), QStringLiteral("Flash1/sub/"));
+    QCOMPARE(shownNames(), QStringList {"deeper"});
+    QVERIFY(!m_widget->tableView()->isColumnHidden(0));
+
+    // The stick pulled out: nothing, never the whole file system.
+    QVERIFY(QDir(root).removeRecursively());
+    click(QStringLiteral("deeper"));
+    QCOMPARE(m_widget->currentPath(), QString());
+    QCOMPARE(place(), QString());
+    QVERIFY(!back()->isEnabled());
+    for (int column = 0; column < 4; ++column)
+        QVERIFY(m_widget->tableView()->isColumnHidden(column));
 }
 
 void TestDirWidget::deleteSelectedFileDeletesOnlyFiles()
