@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace Controls {
@@ -283,10 +284,19 @@ void DirWidget::setCurrentDir(const QString &path)
 
 bool DirWidget::deleteSelectedFile()
 {
-    const QModelIndexList selected = m_tableView->selectionModel()->selectedIndexes();
-    if (selected.isEmpty())
+    // Only a row the user sees: a selection may still hold rows of a folder
+    // left behind (several rows chosen, or a folder shown by the program).
+    const QModelIndex root = m_tableView->rootIndex();
+    if (!root.isValid())
         return false;
-    const QModelIndex first = selected.first();
+    const QModelIndexList selected = m_tableView->selectionModel()->selectedIndexes();
+    const auto shown
+        = std::find_if(selected.begin(), selected.end(), [&](const QModelIndex &index) {
+              return index.parent() == root && !m_tableView->isRowHidden(index.row());
+          });
+    if (shown == selected.end())
+        return false;
+    const QModelIndex first = *shown;
     if (!m_model->fileInfo(first).isFile())
         return false;
     return m_model->remove(first);

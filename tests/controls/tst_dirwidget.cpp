@@ -41,6 +41,7 @@ private slots:
     void missingRootShowsNothing();
     void folderThatHasGoneShowsTheNearestFolderLeft();
     void deleteSelectedFileDeletesOnlyFiles();
+    void deleteSelectedFileDeletesOnlyWhatIsShown();
 
 private:
     QStringList shownNames() const;
@@ -397,6 +398,29 @@ void TestDirWidget::deleteSelectedFileDeletesOnlyFiles()
     QVERIFY(m_widget->deleteSelectedFile());
     QVERIFY(!QFile::exists(scrap));
     QVERIFY(shownNames().isEmpty());
+}
+
+void TestDirWidget::deleteSelectedFileDeletesOnlyWhatIsShown()
+{
+    const QString kept = m_tree.path("root/a.xml");
+    m_widget->setRoot(m_tree.root(), QStringLiteral("Local"));
+    m_widget->setMultiSelection(true);
+    click(QStringLiteral("a.xml"));
+    // Entering a folder leaves the file chosen above.
+    click(QStringLiteral("sub"));
+    QCOMPARE(m_widget->currentPath(), m_tree.path("root/sub"));
+    QVERIFY(m_widget->selectedFiles().contains(kept));
+    QVERIFY(!m_widget->deleteSelectedFile());
+    QVERIFY(QFile::exists(kept));
+
+    // The same when the program shows another folder.
+    m_widget->setMultiSelection(false);
+    m_widget->setCurrentDir(m_tree.root());
+    click(QStringLiteral("a.xml"));
+    m_widget->setCurrentDir(m_tree.path("root/zeta"));
+    QCOMPARE(m_widget->selectedFiles(), QStringList {kept});
+    QVERIFY(!m_widget->deleteSelectedFile());
+    QVERIFY(QFile::exists(kept));
 }
 
 QTEST_MAIN(TestDirWidget)
