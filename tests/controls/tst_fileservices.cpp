@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -47,6 +49,7 @@ private slots:
     void secondRequestReplacesTheFirstDialog();
     void saveProposesTheNameAndAddsTheSuffix();
     void saveCancelledRunsNothing();
+    void saveOverAnExistingFileAsksFirst();
 
 private:
     QTemporaryDir m_configHome;
@@ -240,6 +243,38 @@ void TestFileServices::saveCancelledRunsNothing()
                                       [&] { log << "accepted"; });
     QVERIFY(!gaveUp);
     QVERIFY(log.isEmpty());
+}
+
+void TestFileServices::saveOverAnExistingFileAsksFirst()
+{
+    const QString existing = m_dir.filePath(QStringLiteral("state_1.xml"));
+    QStringList log;
+    bool gaveUp = false;
+    const auto answer = [&](QMessageBox::StandardButton button) {
+        ModalDriver::whenModal<QMessageBox>(
+            [&log, button](QMessageBox *question) {
+                log << QStringLiteral("asked");
+                question->button(button)->click();
+            },
+            &gaveUp);
+    };
+    ModalDriver::whenModal<QFileDialog>(
+        [&](QFileDialog *dialog) {
+            // Typed without its extension: the suffix makes it the existing file.
+            fileNameEdit(dialog)->setText(QStringLiteral("state_1"));
+            answer(QMessageBox::No);
+            static_cast<QDialog *>(dialog)->accept();
+            QVERIFY(dialog->isVisible());
+            answer(QMessageBox::Yes);
+            static_cast<QDialog *>(dialog)->accept();
+        },
+        &gaveUp);
+    SaveFileService::instance()->save(QStringLiteral("Save State"), QStringLiteral("state_9"),
+                                      QStringLiteral("xml"), m_dir.path(),
+                                      [&] { log << QStringLiteral("accepted"); });
+    QVERIFY(!gaveUp);
+    QCOMPARE(log, QStringList({"asked", "asked", "accepted"}));
+    QCOMPARE(cleaned(SaveFileService::instance()->selectedFile()), cleaned(existing));
 }
 
 QTEST_MAIN(TestFileServices)
