@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and starts the application.
+# Builds everything and starts the application, build/bin/Corvalis, beside
+# the configuration folder the build lays out (language workbook, theme style
+# sheets, default settings). Arguments are passed on to the program.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
@@ -9,11 +11,4 @@ build_dir="${BUILD_DIR:-build}"
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build_dir" --parallel "$(nproc)"
 
-if [[ -x "$build_dir/bin/Corvalis" ]]; then
-    exec "$build_dir/bin/Corvalis" "$@"
-fi
-
-# The application's start-up is not built yet: serve a meter instead, so the
-# device layer can be tried against it.
-echo "The Corvalis application is not built yet; starting the meter emulator on 127.0.0.1:5025 instead."
-exec "$build_dir/bin/meter-emulator" --tcp 5025 "$@"
+exec "$build_dir/bin/Corvalis" "$@"

@@ -1,0 +1,113 @@
+// The program: prepares the process-wide services in a fixed order, shows the
+// main window, runs the event loop and, when it ends, closes the operation
+// log and tears the window down.
+
+#include "appearanceprofile.h"
+#include "appicon.h"
+#include "applicationfont.h"
+#include "controlsresources.h"
+#include "devicelogmanager.h"
+#include "guicontext.h"
+#include "mainwindow.h"
+#include "powermeterdevice.h"
+#include "profileresources.h"
+#include "settingsmanager.h"
+#include "updateservice.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QTimer>
+
+namespace {
+
+QString mainText(const char *text)
+{
+    return QCoreApplication::translate("Main", text);
+}
+
+// For automated runs (tests, benchmarks): CVL_EXIT_AFTER_MS holding a
+// positive number of milliseconds ends the event loop that long after the
+// window is shown, as an orderly exit without the exit question. Unset, the
+// program runs until the user closes it.
+void scheduleExitForAutomatedRun()
+{
+    const int ms = qEnvironmentVariableIntValue("CVL_EXIT_AFTER_MS");
+    if (ms > 0)
+        QTimer::singleShot(ms, qApp, [] { QCoreApplication::exit(0); });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const bool verbose = qEnvironmentVariableIntValue("CVL_STARTUP_VERBOSE_LOG") != 0;
+    if (verbose)
+        qDebug() << "1. App starting";
+
+    QApplication app(argc, argv);
+    Controls::initResources();
+    Profile::initResources();
+    if (verbose)
+        qDebug() << "2. QApplication created";
+
+    QCoreApplication::setApplicationName(QStringLiteral("Corvalis"));
+    QCoreApplication::setOrganizationName(QStringLiteral("KESTRIN"));
+    QApplication::setWindowIcon(appIcon());
+
+    // Everything the program reads and writes beside itself is found from
+    // its own folder, wherever it was started from.
+    const QString appDir = QCoreApplication::applicationDirPath();
+    QDir::setCurrent(appDir);
+    if (verbose)
+        qDebug() << "Current dir:" << QDir::currentPath();
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    if (verbose)
+        qDebug() << "App dir:" << appDir;
+
+    loadApplicationFonts(verbose);
+    substituteApplicationFontFamily();
+    QApplication::setFont(applicationFont());
+
+    if (verbose)
+        qDebug() << "3. Loading settings";
+    SettingsManager *settings = SettingsManager::instance();
+    settings->load();
+    app.setProperty("GuiVersion", settings->guiVersion());
+    app.setProperty("ApiVersion", PowerMeterDevice::apiVersion());
+
+    // The language first: the log lines below are written in it.
+    AppearanceProfile::instance()->apply();
+
+    DeviceLogManager *log = DeviceLogManager::instance();
+    log->configure(QDir(appDir).filePath(QStringLiteral("log")), settings->recordDeviceHistory());
+    log->logInformation(mainText("System"), mainText("Software started successfully."));
+    log->logInformation(mainText("Network"),
+                        mainText("Network settings loaded: IP %1, port %2.")
+                            .arg(settings->ethAddress(), QString::number(settings->ethPort())));
+
+    if (verbose)
+        qDebug() << "4. Before MainWindow creation";
+    // Declared before the window, so that it goes after it.
+    Update::UpdateService updateService;
+    if (verbose)
+        qDebug() << "4.1 UpdateService started";
+
+    MainWindow window(&updateService);
+    Utils::GUIContext::instance()->setMainWindow(&window);
+    if (verbose)
+        qDebug() << "5. MainWindow created";
+    window.show();
+    if (verbose)
+        qDebug() << "6. MainWindow shown";
+
+    scheduleExitForAutomatedRun();
+    const int exitCode = QApplication::exec();
+
+    log->logInformation(mainText("System"), mainText("Software exited normally."));
+    log->close();
+    // The window (and with it the device thread), then the update service,
+    // then the application object go as the scope ends.
+    return exitCode;
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+// The application's one frameless main window and the hub of the shell: it
+// owns the title bar, the frameless window support, the continuous
+// measurement page with its settings column, the meter, the simulation
+// source, the floating minibar and the discovery timer, and connects them.
+//
+// Sources, one per concern:
+//   mainwindow.cpp              construction, layout, title, teardown
+//   mainwindow_close.cpp        the exit question and the window events
+//   mainwindow_minibar.cpp      the minibar and the switch between it and the window
+//   mainwindow_measurement.cpp  starting and stopping a measurement, the settings
+//                               handed to the meter
+//   mainwindow_state.cpp        state files and the Default preset
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class FramelessHelper;
+class Minibar;
+class PowerMeterDevice;
+class QActionGroup;
+class QMenu;
+class QAction;
+class QSplitter;
+class QTimer;
+class SimulationDataSource;
+class TestNoticeWidget;
+class TitleBar;
+struct RestoredWindow;
+
+namespace Continuous {
+namespace Internal {
+class ContinuousWidget;
+} // namespace Internal
+} // namespace Continuous
+
+namespace Update {
+class UpdateService;
+} // namespace Update
+
+// The meter's setting for a frequency kept in `unit` ("GHz", "MHz", "kHz";
+// any other text, "Hz" among them, is taken as Hz).
+double frequencyToHz(double value, const QString &unit);
+
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The kinds of link to the meter, as the connection state records them.
+    enum LinkKind { NoLink = 0, SerialLink = 1, EthernetLink = 2 };
+
+    // `service` is owned by the caller and outlives the window.
+    explicit MainWindow(Update::UpdateService *service, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    TitleBar *titleBar() const { return m_titleBar; }
+    FramelessHelper *frameSupport() const { return m_frameSupport; }
+    QWidget *rightPropertyDock() const { return m_rightPropertyDock; }
+    Continuous::Internal::ContinuousWidget *continuousWidget() const { return m_continuousWidget; }
+    Minibar *minibar() const { return m_minibar; }
+    PowerMeterDevice *device() const { return m_device; }
+    SimulationDataSource *simulationSource() const { return m_simulationSource; }
+    bool isMeasuring() const { return m_measuring; }
+    bool isRestarting() const { return m_restarting; }
+
+    // Where the minibar goes when it takes `window`'s place, on the screen at
+    // the window's centre; (0, 0) when either is missing.
+    static QPoint minibarPosition(QWidget *window, QWidget *minibar);
+
+    // Set once a self-restart or the hand-over to an update has saved
+    // everything: the window then closes without asking.
+    void setRestarting();
+
+    // Writes the whole state (settings, window, chart) to `path`; false when
+    // the file could not be written (the old one is left as it was).
+    bool saveStateFile(const QString &path, bool autoReconnect, bool restoreSnapshot);
+
+public slots:
+    void startMeasurement();
+    void stopMeasurement();
+    void toggleMinibar();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    struct ScanEntry
+    {
+        QString port;
+        QString idn;
+    };
+
+    // Construction.
+    void buildCentralArea();
+    void connectTitleBar();
+    void createSources();
+    void sendSettingsToDevice();
+    void showTestNoticeIfAsked();
+    void placeTestNotice();
+    void updateWindowTitle();
+
+    // Minibar.
+    void setupMinibar();
+    void updateMinibarAvailability();
+
+    // Measurement.
+    void applySettingsToDevice();
+    void logMeasurement(const QString &text);
+    void showStatus(const QString &status);
+    void resetStatistics();
+
+    // State files.
+    void restoreWindowFromLastState();
+    void applyRestoredWindow(const RestoredWindow &window);
+
+    QSplitter *m_contentSplitter = nullptr;
+    TitleBar *m_titleBar = nullptr;
+    FramelessHelper *m_frameSupport = nullptr;
+    QWidget *m_rightPropertyDock = nullptr;
+    Continuous::Internal::ContinuousWidget *m_continuousWidget = nullptr;
+    // Parentless; deleted by the destructor.
+    Minibar *m_minibar = nullptr;
+    PowerMeterDevice *m_device = nullptr;
+    SimulationDataSource *m_simulationSource = nullptr;
+
+    // Measurement and connection state.
+    bool m_measuring = false;
+    bool m_serialConnected = false;
+    bool m_simulationMode = false;
+    bool m_scanning = false;
+    bool m_serialConnecting = false;
+    int m_attemptKind = NoLink;
+    int m_connectedKind = NoLink;
+    int m_pendingKind = NoLink;
+    bool m_restarting = false;
+    bool m_autoReconnect = false;
+    bool m_restoreSnapshot = false;
+    // Set while the constructor restores the window and the power-on state,
+    // and while the meter's own settings are adopted: such changes are not
+    // logged (and the first not saved) as the user's.
+    bool m_restoringState = false;
+    bool m_applyingDeviceSettings = false;
+    QString m_currentSerialPort = QStringLiteral("None");
+    QString m_baudRateText = QStringLiteral("None");
+    QString m_deviceIdn;
+    QString m_portRequestedDuringScan;
+    QString m_pendingSerialPort;
+    QString m_pendingEthAddress;
+    int m_pendingEthPort = 0;
+    QVector<ScanEntry> m_scannedDevices;
+
+    // Menus.
+    QMenu *m_usbConnectMenu = nullptr;
+    QAction *m_disconnectAction = nullptr;
+    QAction *m_simulationAction = nullptr;
+    QActionGroup *m_powerOnStateGroup = nullptr;
+
+    TestNoticeWidget *m_testNoticeWidget = nullptr;
+
+    // Discovery.
+    QTimer *m_discoveryTimer = nullptr;
+    int m_autoConnectIndex = -1;
+    bool m_userDisconnected = false;
+    QStringList m_lastScanPorts;
+    QStringList m_lastOsPorts;
+    bool m_scanStartLogged = false;
+    bool m_osPortsLogged = false;
+    bool m_scanResultLogged = false;
+
+    double m_offsetMin = -100.0;
+    double m_offsetMax = 100.0;
+    // The window's state when the minibar took its place.
+    Qt::WindowStates m_savedWindowState;
+    Update::UpdateService *m_updateService = nullptr;
+};

@@ -1,0 +1,57 @@
+// The exit question and the window's own events.
+
+#include "mainwindow.h"
+
+#include "messagedialog.h"
+#include "minibar.h"
+#include "settingsmanager.h"
+#include "statefile.h"
+
+#include <QCloseEvent>
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // A restart or an update hand-over has already saved everything.
+    if (m_restarting) {
+        event->accept();
+        return;
+    }
+    if (isMinimized()) {
+        showNormal();
+        raise();
+        activateWindow();
+    }
+    if (!MessageDialog::confirm(this, tr("Info"), tr("Whether to exit the application?"))) {
+        event->ignore();
+        return;
+    }
+    // A maximised window's size says nothing about the size to come back to.
+    if (!isMaximized())
+        SettingsManager::instance()->setWindowSize(size());
+    saveStateFile(lastStateFilePath(), false, false);
+    stopMeasurement();
+    if (m_minibar)
+        m_minibar->hide();
+    event->accept();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    // The window came back (from the task bar, say) while the minibar stood
+    // in for it: the minibar gives way and its place is kept.
+    if (event->type() == QEvent::WindowStateChange && !isMinimized() && m_minibar
+        && m_minibar->isVisible()) {
+        SettingsManager *settings = SettingsManager::instance();
+        settings->setMinibarX(m_minibar->x());
+        settings->setMinibarY(m_minibar->y());
+        m_minibar->collapseSettingPanel();
+        m_minibar->hide();
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    placeTestNotice();
+}

@@ -1,0 +1,89 @@
+// Starting and stopping a measurement on the meter or the simulation source,
+// and the settings both sources are given.
+
+#include "mainwindow.h"
+
+#include "devicelogmanager.h"
+#include "minibar.h"
+#include "powermeterdevice.h"
+#include "settingsmanager.h"
+#include "simulationdatasource.h"
+#include "titlebar.h"
+
+double frequencyToHz(double value, const QString &unit)
+{
+    if (unit == QLatin1String("GHz"))
+        return value * 1e9;
+    if (unit == QLatin1String("MHz"))
+        return value * 1e6;
+    if (unit == QLatin1String("kHz"))
+        return value * 1e3;
+    return value;
+}
+
+void MainWindow::startMeasurement()
+{
+    if (!m_simulationMode && !m_device->isConnected()) {
+        showStatus(tr("Disconnected"));
+        return;
+    }
+    m_measuring = true;
+    if (m_simulationMode)
+        m_simulationSource->start();
+    else
+        m_device->startMeasurement();
+    m_titleBar->setRunning(true);
+    showStatus(m_simulationMode ? tr("SIMULATION") : tr("MEASURING"));
+    resetStatistics();
+    if (m_minibar)
+        m_minibar->setRunning(true);
+    updateWindowTitle();
+    logMeasurement(m_simulationMode ? tr("Simulation measurement started.")
+                                    : tr("Continuous power measurement started."));
+}
+
+void MainWindow::stopMeasurement()
+{
+    const bool simulation = m_simulationMode;
+    m_measuring = false;
+    // Sent to the meter also when none is connected: the worker ignores it.
+    if (simulation)
+        m_simulationSource->stop();
+    else
+        m_device->stopMeasurement();
+    m_titleBar->setRunning(false);
+    showStatus(tr("HOLD"));
+    if (m_minibar)
+        m_minibar->setRunning(false);
+    updateWindowTitle();
+    logMeasurement(simulation ? tr("Simulation measurement stopped.")
+                              : tr("Continuous power measurement stopped."));
+}
+
+void MainWindow::applySettingsToDevice()
+{
+    SettingsManager *settings = SettingsManager::instance();
+    const double hz = frequencyToHz(settings->frequency(), settings->frequencyUnit());
+    m_device->setFrequency(hz);
+    m_device->setOffset(settings->offset());
+    m_device->setAvgCount(settings->avgCount());
+    m_device->setRelative(settings->relative());
+    m_device->setGate(settings->gate());
+    m_simulationSource->setFrequency(hz);
+    m_simulationSource->setOffset(settings->offset());
+    m_simulationSource->setAvgCount(settings->avgCount());
+    m_simulationSource->setRelative(settings->relative());
+    m_simulationSource->setGate(settings->gate());
+}
+
+void MainWindow::logMeasurement(const QString &text)
+{
+    DeviceLogManager::instance()->logInformation(tr("Measurement"), text);
+}
+
+void MainWindow::showStatus(const QString &status)
+{
+    Q_UNUSED(status)
+}
+
+void MainWindow::resetStatistics() { }
