@@ -1,0 +1,507 @@
+// The main window as built from an isolated configuration folder: its frame,
+// title, exit question, the switch to the minibar and back, the state it
+// restores while it is built, and its teardown. Measurements run on the meter
+// emulator over TCP.
+
+#include "apptestsupport.h"
+#include "framelesshelper.h"
+#include "mainwindow.h"
+#include "messagedialog.h"
+#include "meteremulator.h"
+#include "minibar.h"
+#include "minibarposition.h"
+#include "modaldriver.h"
+#include "powermeterdevice.h"
+#include "settingsmanager.h"
+#include "simulationdatasource.h"
+#include "statefile.h"
+#include "thememanager.h"
+#include "titlebar.h"
+#include "updateservice.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QLoggingCategory>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSplitter>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int deviceWaitMs = 20000;
+
+QPushButton *buttonWithText(QWidget *dialog, const QString &text)
+{
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// What the exit question showed, and how it was answered.
+struct Question
+{
+    int asked = 0;
+    QString title;
+    QString text;
+    bool gaveUp = false;
+};
+
+// Answers the next question box with OK or Cancel. `attempts` bounds how
+// long the driver waits for one (about 10 ms each).
+void answerQuestion(Question *question, bool ok, int attempts = 2000)
+{
+    ModalDriver::whenModal<MessageDialog>(
+        [question, ok](MessageDialog *dialog) {
+            ++question->asked;
+            question->title = dialog->windowTitle();
+            if (auto *label = dialog->contentWidget()->findChild<QLabel *>())
+                question->text = label->text();
+            QTest::mouseClick(
+                buttonWithText(dialog, ok ? QStringLiteral("OK") : QStringLiteral("Cancel")),
+                Qt::LeftButton);
+        },
+        &question->gaveUp, attempts);
+}
+
+void useTheme(bool light)
+{
+    ThemeManager::instance()->setTheme(light ? ThemeManager::Light : ThemeManager::Dark);
+}
+
+QString lastStatePath()
+{
+    return lastStateFilePath();
+}
+
+int storedInt(const ShellAppFolder &folder, const char *key)
+{
+    QSettings ini(folder.configFile(QStringLiteral("Settings.ini")), QSettings::IniFormat);
+    return ini.value(QLatin1String(key), -100).toInt();
+}
+
+} // namespace
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void construction_data();
+    void construction();
+    void titleFollowsTheMeasurement();
+    void closeQuestion_data();
+    void closeQuestion();
+    void restartingClosesWithoutAsking();
+    void minibarRoundTrip_data();
+    void minibarRoundTrip();
+    void windowComingBackHidesTheMinibar();
+    void exitFromTheMinibarAsksFirst();
+    void minibarPosition_data();
+    void minibarPosition();
+    void restoresTheLastWindow();
+    void teardownWithTheMinibarShown();
+
+private:
+    MainWindow *newWindow();
+    bool connectToMeter(MeterEmulator *emulator);
+
+    std::unique_ptr<ShellAppFolder> m_folder;
+    std::unique_ptr<Update::UpdateService> m_service;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void tst_MainWindow::initTestCase()
+{
+    m_folder = std::make_unique<ShellAppFolder>();
+    // The meter link writes a debug line per exchange.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+}
+
+void tst_MainWindow::init()
+{
+    QFile::remove(lastStatePath());
+    useTheme(false);
+    m_service = std::make_unique<Update::UpdateService>();
+}
+
+void tst_MainWindow::cleanup()
+{
+    if (m_window)
+        m_window->setRestarting();
+    m_window.reset();
+    m_service.reset();
+}
+
+MainWindow *tst_MainWindow::newWindow()
+{
+    m_window = std::make_unique<MainWindow>(m_service.get());
+    return m_window.get();
+}
+
+bool tst_MainWindow::connectToMeter(MeterEmulator *emulator)
+{
+    if (!emulator->startTcp())
+        return false;
+    emulator->setReadings({-12.5}, true);
+    m_window->device()->openEth(QStringLiteral("127.0.0.1"), emulator->tcpPort());
+    QSignalSpy connected(m_window->device(), &PowerMeterDevice::connected);
+    return m_window->device()->isConnected() || connected.wait(deviceWaitMs);
+}
+
+void tst_MainWindow::construction_data()
+{
+    QTest::addColumn<bool>("light");
+    QTest::newRow("dark") << false;
+    QTest::newRow("light") << true;
+}
+
+void tst_MainWindow::construction()
+{
+    QFETCH(bool, light);
+    useTheme(light);
+    MainWindow *window = newWindow();
+
+    QCOMPARE(window->windowFlags(),
+             Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
+                 | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+    QVERIFY(!window->windowIcon().isNull());
+    QCOMPARE(window->size(), QSize(850, 580));
+    QCOMPARE(window->minimumSize(), QSize(824, 530));
+    QCOMPARE(window->menuWidget(), window->titleBar());
+    QCOMPARE(window->titleBar()->parentWidget(), window);
+    QCOMPARE(window->frameSupport()->titleBarHeight(), 40);
+    QCOMPARE(window->frameSupport()->parent(), window);
+
+    auto *splitter = window->findChild<QSplitter *>(QStringLiteral("contentSplitter"));
+    QVERIFY(splitter);
+    QCOMPARE(splitter->orientation(), Qt::Horizontal);
+    QCOMPARE(splitter->handleWidth(), 1);
+    QWidget *dock = window->rightPropertyDock();
+    QCOMPARE(dock->objectName(), QStringLiteral("rightPropertyDock"));
+    QCOMPARE(dock->minimumWidth(), 130);
+    QCOMPARE(dock->maximumWidth(), 130);
+    QCOMPARE(dock->layout()->contentsMargins(),
+             light ? QMargins(0, 0, 0, 0) : QMargins(0, 8, 0, 0));
+    QCOMPARE(window->centralWidget()->layout()->contentsMargins(), QMargins());
+
+    QCOMPARE(window->device()->parent(), window);
+    QCOMPARE(window->simulationSource()->parent(), window);
+    QVERIFY(!window->device()->isConnected());
+    const QList<QTimer *> timers
+        = window->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(timers.size(), 1);
+    QCOMPARE(timers.first()->interval(), 200);
+    QVERIFY(!timers.first()->isActive());
+
+    // The minibar is a window of its own, hidden until asked for.
+    Minibar *minibar = window->minibar();
+    QVERIFY(minibar);
+    QVERIFY(!minibar->parent());
+    QVERIFY(!minibar->isVisible());
+
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The title bar's controls are client areas of the frameless support.
+    for (QWidget *control : window->titleBar()->clientWidgets()) {
+        if (!control->isVisible())
+            continue;
+        const QPoint centre = control->mapTo(window, control->rect().center());
+        QVERIFY2(!window->frameSupport()->hitTest(centre), qPrintable(control->objectName()));
+    }
+    QVERIFY(!window->frameSupport()->hitTest(QPoint(window->width() / 2, 60)));
+}
+
+void tst_MainWindow::titleFollowsTheMeasurement()
+{
+    MainWindow *window = newWindow();
+    window->show();
+    const QString stopped = QStringLiteral("Corvalis - Continuous - Stopped");
+    QCOMPARE(window->windowTitle(), stopped);
+
+    // Without a meter (and without simulation) nothing starts.
+    emit window->titleBar()->startClicked();
+    QVERIFY(!window->isMeasuring());
+    QCOMPARE(window->windowTitle(), stopped);
+
+    MeterEmulator emulator;
+    QVERIFY(connectToMeter(&emulator));
+    emit window->titleBar()->startClicked();
+    QVERIFY(window->isMeasuring());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Corvalis - Continuous - Running"));
+    // The minibar shows the readings while the measurement runs.
+    QTRY_VERIFY_WITH_TIMEOUT(window->minibar()->displayText().contains(QLatin1String("-12.5")),
+                             deviceWaitMs);
+
+    emit window->titleBar()->stopClicked();
+    QVERIFY(!window->isMeasuring());
+    QCOMPARE(window->windowTitle(), stopped);
+    // Readings queued before the stop change nothing afterwards.
+    emulator.setReadings({-40.0}, true);
+    QTest::qWait(200);
+    QVERIFY(!window->minibar()->displayText().contains(QLatin1String("-40")));
+}
+
+void tst_MainWindow::closeQuestion_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("declined") << false << false;
+    QTest::newRow("confirmed") << true << false;
+    QTest::newRow("confirmed while maximised") << true << true;
+}
+
+void tst_MainWindow::closeQuestion()
+{
+    QFETCH(bool, confirm);
+    QFETCH(bool, maximised);
+    MainWindow *window = newWindow();
+    window->show();
+    window->resize(900, 560);
+    if (maximised)
+        window->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    MeterEmulator emulator;
+    QVERIFY(connectToMeter(&emulator));
+    window->startMeasurement();
+    QVERIFY(window->isMeasuring());
+    const int widthBefore = storedInt(*m_folder, "APP/WindowWidth");
+
+    Question question;
+    answerQuestion(&question, confirm);
+    const bool closed = window->close();
+
+    QVERIFY(!question.gaveUp);
+    QCOMPARE(question.asked, 1);
+    QCOMPARE(question.title, QStringLiteral("Info"));
+    QCOMPARE(question.text, QStringLiteral("Whether to exit the application?"));
+    QCOMPARE(closed, confirm);
+    QCOMPARE(window->isVisible(), !confirm);
+    // Declining leaves everything running as it was.
+    QCOMPARE(window->isMeasuring(), !confirm);
+    QCOMPARE(QFile::exists(lastStatePath()), confirm);
+    if (!confirm) {
+        QCOMPARE(storedInt(*m_folder, "APP/WindowWidth"), widthBefore);
+        return;
+    }
+    const std::optional<RestoredWindow> saved = readStateFileWindow(lastStatePath());
+    QVERIFY(saved);
+    QCOMPARE(saved->maximized, maximised);
+    QCOMPARE(saved->rightPanelVisible, std::optional<bool>(true));
+    QVERIFY(!saved->autoReconnect);
+    QVERIFY(!saved->restoreSnapshot);
+    if (maximised) {
+        QCOMPARE(storedInt(*m_folder, "APP/WindowWidth"), widthBefore);
+    } else {
+        QCOMPARE(saved->width, std::optional<int>(900));
+        QCOMPARE(storedInt(*m_folder, "APP/WindowWidth"), 900);
+        QCOMPARE(storedInt(*m_folder, "APP/WindowHeight"), 560);
+        QCOMPARE(SettingsManager::instance()->windowSize(), QSize(900, 560));
+    }
+}
+
+void tst_MainWindow::restartingClosesWithoutAsking()
+{
+    MainWindow *window = newWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->setRestarting();
+    QVERIFY(window->isRestarting());
+
+    Question question;
+    answerQuestion(&question, false, 30);
+    QVERIFY(window->close());
+    QTRY_VERIFY(question.gaveUp);
+    QCOMPARE(question.asked, 0);
+    // The restart has written the last state itself.
+    QVERIFY(!QFile::exists(lastStatePath()));
+}
+
+void tst_MainWindow::minibarRoundTrip_data()
+{
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("normal window") << false;
+    QTest::newRow("maximised window") << true;
+}
+
+void tst_MainWindow::minibarRoundTrip()
+{
+    QFETCH(bool, maximised);
+    SettingsManager *settings = SettingsManager::instance();
+    MainWindow *window = newWindow();
+    window->show();
+    window->move(60, 40);
+    if (maximised)
+        window->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_COMPARE(window->isMaximized(), maximised);
+    const QPoint expected = MainWindow::minibarPosition(window, window->minibar());
+
+    // Title bar button: the minibar takes the window's place.
+    emit window->titleBar()->minibarClicked();
+    QVERIFY(!window->isVisible());
+    Minibar *minibar = window->minibar();
+    QTRY_VERIFY(minibar->isVisible());
+    QCOMPARE(minibar->pos(), expected);
+    if (!maximised) {
+        QCOMPARE(settings->mainWindowX(), 60);
+        QCOMPARE(settings->mainWindowY(), 40);
+    }
+
+    // Its restore button brings the window back as it was.
+    minibar->move(100, 120);
+    emit minibar->closeRequested();
+    QVERIFY(!minibar->isVisible());
+    QVERIFY(window->isVisible());
+    QCOMPARE(settings->minibarX(), 100);
+    QCOMPARE(settings->minibarY(), 120);
+    QCOMPARE(storedInt(*m_folder, "APP/MinibarX"), 100);
+    QTRY_COMPARE(window->isMaximized(), maximised);
+    if (!maximised)
+        QCOMPARE(window->pos(), QPoint(60, 40));
+}
+
+void tst_MainWindow::windowComingBackHidesTheMinibar()
+{
+    SettingsManager *settings = SettingsManager::instance();
+    MainWindow *window = newWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->toggleMinibar();
+    Minibar *minibar = window->minibar();
+    QTRY_VERIFY(minibar->isVisible());
+    minibar->move(70, 90);
+
+    // Brought back some other way than through the minibar.
+    window->showMaximized();
+    QTRY_VERIFY(!minibar->isVisible());
+    QCOMPARE(settings->minibarX(), 70);
+    QCOMPARE(settings->minibarY(), 90);
+    QVERIFY(!minibar->isExpanded());
+}
+
+void tst_MainWindow::exitFromTheMinibarAsksFirst()
+{
+    MainWindow *window = newWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->toggleMinibar();
+    QTRY_VERIFY(window->minibar()->isVisible());
+
+    Question question;
+    answerQuestion(&question, false);
+    emit window->minibar()->exitRequested();
+    // The window is back on screen when the question comes.
+    QVERIFY(window->isVisible());
+    QTRY_COMPARE(question.asked, 1);
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->minibar()->isVisible());
+}
+
+void tst_MainWindow::minibarPosition_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QSize>("minibar");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("expected");
+
+    const QRect screen(0, 0, 1280, 800);
+    const QSize bar(120, 72);
+    QTest::newRow("inside the screen: top right corners meet")
+        << QRect(100, 50, 850, 580) << bar << screen << QPoint(830, 50);
+    QTest::newRow("window past the right edge")
+        << QRect(700, 50, 850, 580) << bar << screen << QPoint(1160, 50);
+    QTest::newRow("window above the top")
+        << QRect(100, -30, 850, 580) << bar << screen << QPoint(830, 0);
+    QTest::newRow("window below the bottom")
+        << QRect(100, 780, 850, 580) << bar << screen << QPoint(830, 728);
+    QTest::newRow("window left of the screen")
+        << QRect(-900, 50, 850, 580) << bar << screen << QPoint(0, 50);
+    QTest::newRow("second screen to the right")
+        << QRect(2000, 100, 850, 580) << bar << QRect(1280, 0, 1920, 1080) << QPoint(2730, 100);
+    QTest::newRow("area with a panel on top")
+        << QRect(100, 0, 850, 580) << bar << QRect(0, 30, 1280, 770) << QPoint(830, 30);
+    QTest::newRow("minibar larger than the area: left and top win")
+        << QRect(0, 0, 400, 300) << QSize(500, 400) << QRect(0, 0, 300, 200) << QPoint(0, 0);
+    QTest::newRow("no known screen: not clamped")
+        << QRect(700, -30, 850, 580) << bar << QRect() << QPoint(1430, -30);
+}
+
+void tst_MainWindow::minibarPosition()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QSize, minibar);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, expected);
+    QCOMPARE(minibarPositionFor(frame, minibar, available), expected);
+
+    QCOMPARE(MainWindow::minibarPosition(nullptr, nullptr), QPoint(0, 0));
+}
+
+void tst_MainWindow::restoresTheLastWindow()
+{
+    StateFileWindow saved;
+    saved.width = 900;
+    saved.height = 600;
+    saved.x = 30;
+    saved.y = 20;
+    saved.rightPanelVisible = false;
+    saved.autoReconnect = true;
+    QVERIFY(writeStateFile(lastStatePath(), saved));
+
+    MainWindow *window = newWindow();
+    QCOMPARE(window->size(), QSize(900, 600));
+    QCOMPARE(window->pos(), QPoint(30, 20));
+    QVERIFY(window->rightPropertyDock()->isHidden());
+
+    // Written back as it stands.
+    QVERIFY(window->saveStateFile(lastStatePath(), false, true));
+    const std::optional<RestoredWindow> again = readStateFileWindow(lastStatePath());
+    QVERIFY(again);
+    QCOMPARE(again->width, std::optional<int>(900));
+    QCOMPARE(again->position, std::optional<QPoint>(QPoint(30, 20)));
+    QCOMPARE(again->rightPanelVisible, std::optional<bool>(false));
+    QVERIFY(!again->autoReconnect);
+    QVERIFY(again->restoreSnapshot);
+
+    // A maximised window comes back maximised.
+    saved.maximized = true;
+    QVERIFY(writeStateFile(lastStatePath(), saved));
+    m_window.reset();
+    window = newWindow();
+    QVERIFY(window->windowState() & Qt::WindowMaximized);
+    window->show();
+    QTRY_VERIFY(window->isMaximized());
+}
+
+void tst_MainWindow::teardownWithTheMinibarShown()
+{
+    MainWindow *window = newWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->toggleMinibar();
+    QPointer<Minibar> minibar = window->minibar();
+    QTRY_VERIFY(minibar && minibar->isVisible());
+
+    // Closing the minibar for good must not bring up the exit question of a
+    // window that is going away.
+    Question question;
+    answerQuestion(&question, true, 30);
+    m_window.reset();
+    QVERIFY(!minibar);
+    QTRY_VERIFY(question.gaveUp);
+    QCOMPARE(question.asked, 0);
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
