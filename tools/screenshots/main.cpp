@@ -9,6 +9,7 @@
 
 #include "scenes.h"
 
+#include "applicationfont.h"
 #include "configdir.h"
 #include "controlsresources.h"
 #include "corvalisresources.h"
@@ -20,12 +21,14 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -80,13 +83,26 @@ void useApplicationFont()
     QDirIterator fonts(QStringLiteral(":/App/Font"), QDir::Files);
     while (fonts.hasNext())
         QFontDatabase::addApplicationFont(fonts.next());
-    // The application's own font files are not shipped; this installed
-    // family has Latin, Chinese and Cyrillic glyphs.
-    QFont::insertSubstitution(QStringLiteral("HarmonyOS Sans SC"),
-                              QStringLiteral("Noto Sans CJK SC"));
-    QFont font(QStringLiteral("HarmonyOS Sans SC"), 9);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    QApplication::setFont(font);
+    substituteApplicationFontFamily();
+    QApplication::setFont(applicationFont());
+}
+
+// A copy of the configuration the build lays out beside the program, so that
+// what the program or an earlier run stored there changes no shot, and what
+// the scenes store reaches no run of the program.
+bool copyBuiltConfiguration(const QString &appDir)
+{
+    const QDir built(QStringLiteral(SCREENSHOTS_APP_DIR "/configuration"));
+    const QString config = QDir(appDir).filePath(QStringLiteral("configuration"));
+    if (!QDir().mkpath(config))
+        return false;
+    for (const char *name : {"theme-tablet.css", "theme-tablet-light.css", "Language.xlsx",
+                             "Settings.ini", "device_info.xml"}) {
+        if (!QFile::copy(built.filePath(QLatin1String(name)),
+                         QDir(config).filePath(QLatin1String(name))))
+            return false;
+    }
+    return true;
 }
 
 // Stands in for the main window: the views' background and a little text,
@@ -149,8 +165,14 @@ int main(int argc, char *argv[])
             languages = args.takeAt(i).mid(languagesOption.size()).split(QLatin1Char(','));
     }
 
-    // The theme style sheets are read from the built configuration folder.
-    setApplicationDirOverride(QStringLiteral(SCREENSHOTS_APP_DIR));
+    // The theme style sheets and the workbook are read from a copy of the
+    // built configuration folder.
+    QTemporaryDir appDir;
+    if (!appDir.isValid() || !copyBuiltConfiguration(appDir.path())) {
+        std::fprintf(stderr, "could not copy the configuration from %s\n", SCREENSHOTS_APP_DIR);
+        return 2;
+    }
+    setApplicationDirOverride(appDir.path());
     Controls::initResources();
     initCorvalisResources();
     QApplication::setStyle(QStringLiteral("Fusion"));

@@ -1,5 +1,4 @@
-// The window a drag check works on: the sample main window (title bar and
-// frameless support set up as the main window sets them up) and a minibar.
+// The windows a drag check works on: the program's main window and a minibar.
 // Prints every move and resize of both, and each minibar position it stores,
 // so a script driving the pointer from outside can compare.
 //
@@ -8,11 +7,12 @@
 #include "configdir.h"
 #include "controlsresources.h"
 #include "corvalisresources.h"
+#include "mainwindow.h"
 #include "minibar.h"
 #include "profileresources.h"
-#include "samplemainwindow.h"
 #include "settingsmanager.h"
 #include "thememanager.h"
+#include "updateservice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
-#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -83,12 +82,15 @@ int main(int argc, char *argv[])
     ThemeManager::instance()->setTheme(ThemeManager::Dark);
 
     GeometryReporter reporter;
-    QMainWindow *window = newSampleMainWindow();
+    Update::UpdateService updateService;
+    auto *window = new MainWindow(&updateService);
     window->setWindowTitle(QStringLiteral("Corvalis window check"));
     window->setGeometry(100, 100, 850, 580);
     reporter.watch(window, QStringLiteral("main"));
     window->show();
 
+    // A minibar of its own: the window's gives way whenever the window
+    // changes state, as when the check maximises it.
     Minibar minibar;
     reporter.watch(&minibar, QStringLiteral("minibar"));
     minibar.move(1000, 120);
@@ -110,6 +112,7 @@ int main(int argc, char *argv[])
 
     const int result = app.exec();
     minibar.closeForShutdown();
+    window->setRestarting();
     delete window;
     return result;
 }
