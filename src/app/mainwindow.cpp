@@ -1,6 +1,9 @@
 #include "mainwindow.h"
 
 #include "appicon.h"
+#include "continuoussettingswidget.h"
+#include "continuouswidget.h"
+#include "devicelogmanager.h"
 #include "framelesshelper.h"
 #include "minibar.h"
 #include "numkeyboard.h"
@@ -49,9 +52,11 @@ MainWindow::MainWindow(Update::UpdateService *service, QWidget *parent)
 
     buildCentralArea();
     updateWindowTitle();
+    buildRightPanel();
 
     m_currentSerialPort = settings->serialPort();
     m_baudRateText = QString::number(settings->serialBaudRate());
+    m_continuousWidget->setStatus(tr("Disconnected"));
 
     // Discovery: the first serial scan is started here with a zero-delay
     // single shot; the timer rescans while nothing is connected.
@@ -72,6 +77,12 @@ MainWindow::MainWindow(Update::UpdateService *service, QWidget *parent)
 
     // The routing of readings, the settings connections and the device's
     // connection signals are made here, in that order.
+
+    m_continuousWidget->setAvgCount(settings->avgCount());
+    m_continuousWidget->setWindowMs(settings->windowMs());
+    m_continuousWidget->setGate(settings->gate());
+    m_continuousWidget->setOffset(settings->offset());
+    m_continuousWidget->setUnit(settings->unit());
 
     showTestNoticeIfAsked();
     setupMinibar();
@@ -117,17 +128,37 @@ void MainWindow::buildCentralArea()
     contentLayout->addWidget(m_rightPropertyDock, 0);
     setCentralWidget(central);
 
+    // Laid out before it gets a parent: the page holder adopts it.
+    m_continuousWidget = new Continuous::Internal::ContinuousWidget;
+    m_continuousWidget->setObjectName(QStringLiteral("continuousWidget"));
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("continuousPage"));
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 8, 15, 6);
+    pageLayout->setSpacing(2);
+    pageLayout->addWidget(m_continuousWidget);
+    m_contentSplitter->addWidget(page);
+}
+
+void MainWindow::buildRightPanel()
+{
     m_rightPropertyDock->setFixedWidth(130);
     auto *dockLayout = new QVBoxLayout(m_rightPropertyDock);
     const bool light = ThemeManager::instance()->theme() == ThemeManager::Light;
     dockLayout->setContentsMargins(0, light ? 0 : 8, 0, 0);
     dockLayout->setSpacing(0);
+    dockLayout->addWidget(m_continuousWidget->settingsPanel(), 1);
 }
 
 void MainWindow::connectTitleBar()
 {
     connect(m_titleBar, &TitleBar::startClicked, this, &MainWindow::startMeasurement);
     connect(m_titleBar, &TitleBar::stopClicked, this, &MainWindow::stopMeasurement);
+    connect(m_titleBar, &TitleBar::presetClicked, this, [this] {
+        DeviceLogManager::instance()->logInformation(tr("User Operation"),
+                                                     tr("Default preset restored."));
+        applyDefaultPreset(true);
+    });
     connect(m_titleBar, &TitleBar::minibarClicked, this, &MainWindow::toggleMinibar);
     connect(m_titleBar, &TitleBar::menuPanelToggled, this,
             [this](bool visible) { m_rightPropertyDock->setVisible(visible); });
@@ -138,6 +169,8 @@ void MainWindow::createSources()
     SettingsManager *settings = SettingsManager::instance();
     m_device = new PowerMeterDevice(this);
     m_device->setUpdateInterval(settings->updateInterval());
+    // The page zeroes and calibrates the sensor through it.
+    m_continuousWidget->setDevice(m_device);
 
     m_simulationSource = new SimulationDataSource(this);
     m_simulationSource->setGate(settings->gate());

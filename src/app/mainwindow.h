@@ -79,6 +79,13 @@ public:
     // Writes the whole state (settings, window, chart) to `path`; false when
     // the file could not be written (the old one is left as it was).
     bool saveStateFile(const QString &path, bool autoReconnect, bool restoreSnapshot);
+    // Applies the state in `path` to the settings, the window, the views and
+    // the meter; false (with a warning, nothing changed) when it cannot be
+    // read. A user's file also becomes the last state.
+    bool loadStateFile(const QString &path, bool isUserFile);
+    // The settings of the "Default" preset, shown and sent to the meter; the
+    // chart starts afresh.
+    void applyDefaultPreset(bool writeLastState);
 
 public slots:
     void startMeasurement();
@@ -99,6 +106,7 @@ private:
 
     // Construction.
     void buildCentralArea();
+    void buildRightPanel();
     void connectTitleBar();
     void createSources();
     void sendSettingsToDevice();
@@ -113,12 +121,12 @@ private:
     // Measurement.
     void applySettingsToDevice();
     void logMeasurement(const QString &text);
-    void showStatus(const QString &status);
-    void resetStatistics();
 
     // State files.
     void restoreWindowFromLastState();
     void applyRestoredWindow(const RestoredWindow &window);
+    // The views after the settings were replaced by a file or the preset.
+    void showRestoredSettings();
 
     QSplitter *m_contentSplitter = nullptr;
     TitleBar *m_titleBar = nullptr;

@@ -3,6 +3,7 @@
 
 #include "mainwindow.h"
 
+#include "continuouswidget.h"
 #include "devicelogmanager.h"
 #include "minibar.h"
 #include "powermeterdevice.h"
@@ -24,7 +25,7 @@ double frequencyToHz(double value, const QString &unit)
 void MainWindow::startMeasurement()
 {
     if (!m_simulationMode && !m_device->isConnected()) {
-        showStatus(tr("Disconnected"));
+        m_continuousWidget->setStatus(tr("Disconnected"));
         return;
     }
     m_measuring = true;
@@ -33,8 +34,8 @@ void MainWindow::startMeasurement()
     else
         m_device->startMeasurement();
     m_titleBar->setRunning(true);
-    showStatus(m_simulationMode ? tr("SIMULATION") : tr("MEASURING"));
-    resetStatistics();
+    m_continuousWidget->setStatus(m_simulationMode ? tr("SIMULATION") : tr("MEASURING"));
+    m_continuousWidget->resetStatistics();
     if (m_minibar)
         m_minibar->setRunning(true);
     updateWindowTitle();
@@ -52,7 +53,7 @@ void MainWindow::stopMeasurement()
     else
         m_device->stopMeasurement();
     m_titleBar->setRunning(false);
-    showStatus(tr("HOLD"));
+    m_continuousWidget->setStatus(tr("HOLD"));
     if (m_minibar)
         m_minibar->setRunning(false);
     updateWindowTitle();
@@ -80,10 +81,3 @@ void MainWindow::logMeasurement(const QString &text)
 {
     DeviceLogManager::instance()->logInformation(tr("Measurement"), text);
 }
-
-void MainWindow::showStatus(const QString &status)
-{
-    Q_UNUSED(status)
-}
-
-void MainWindow::resetStatistics() { }

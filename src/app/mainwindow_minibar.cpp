@@ -2,6 +2,7 @@
 
 #include "mainwindow.h"
 
+#include "continuouswidget.h"
 #include "minibar.h"
 #include "minibarposition.h"
 #include "powermeterdevice.h"
@@ -18,6 +19,7 @@ void MainWindow::setupMinibar()
     m_minibar = new Minibar;
     m_minibar->setRunning(m_measuring);
     m_minibar->setOffsetRange(m_offsetMin, m_offsetMax);
+    m_minibar->setPower(m_continuousWidget->power());
 
     // Readings that arrive after a stop are dropped here as in the views.
     const auto showPower = [this](double power, double, double) {
@@ -35,7 +37,12 @@ void MainWindow::setupMinibar()
     });
     updateMinibarAvailability();
 
+    connect(m_minibar, &Minibar::zeroClicked, m_continuousWidget,
+            &Continuous::Internal::ContinuousWidget::onZeroClicked);
     connect(m_device, &PowerMeterDevice::zeroSensorFinished, m_minibar, &Minibar::zeroFinished);
+    // The reference is then taken as for the page's own button.
+    connect(m_minibar, &Minibar::setToRefClicked, this,
+            [this] { emit m_continuousWidget->toRefClicked(); });
     connect(m_minibar, &Minibar::closeRequested, this, &MainWindow::toggleMinibar);
     connect(m_minibar, &Minibar::exitRequested, this, [this] {
         toggleMinibar();

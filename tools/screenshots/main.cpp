@@ -188,6 +188,7 @@ int main(int argc, char *argv[])
     addChartScenes(scenes);
     addChromeScenes(scenes);
     addPageScenes(scenes);
+    addMainWindowScenes(scenes);
 
     int failures = 0;
     for (const QString &language : qAsConst(languages)) {

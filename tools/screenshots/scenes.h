@@ -75,3 +75,6 @@ void addChromeScenes(SceneList &scenes);
 // The continuous page with its settings column at the main window's default
 // size, the graph dialog and the zeroing overlay.
 void addPageScenes(SceneList &scenes);
+
+// The whole main window at its default and at its minimum size.
+void addMainWindowScenes(SceneList &scenes);
