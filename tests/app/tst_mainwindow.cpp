@@ -4,6 +4,9 @@
 // emulator over TCP.
 
 #include "apptestsupport.h"
+#include "configdir.h"
+#include "continuoussettingswidget.h"
+#include "continuouswidget.h"
 #include "framelesshelper.h"
 #include "mainwindow.h"
 #include "messagedialog.h"
@@ -19,6 +22,9 @@
 #include "titlebar.h"
 #include "updateservice.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLoggingCategory>
@@ -110,6 +116,9 @@ private slots:
     void minibarPosition_data();
     void minibarPosition();
     void restoresTheLastWindow();
+    void minibarReachesThePage();
+    void presetButtonRestoresTheDefault();
+    void stateFilesReachTheViews();
     void teardownWithTheMinibarShown();
 
 private:
@@ -194,6 +203,17 @@ void tst_MainWindow::construction()
     QCOMPARE(dock->layout()->contentsMargins(),
              light ? QMargins(0, 0, 0, 0) : QMargins(0, 8, 0, 0));
     QCOMPARE(window->centralWidget()->layout()->contentsMargins(), QMargins());
+
+    // The page in the splitter, its settings column in the right panel.
+    Continuous::Internal::ContinuousWidget *page = window->continuousWidget();
+    QCOMPARE(page->objectName(), QStringLiteral("continuousWidget"));
+    QWidget *pageHolder = page->parentWidget();
+    QCOMPARE(pageHolder->objectName(), QStringLiteral("continuousPage"));
+    QCOMPARE(pageHolder->parentWidget(), splitter);
+    QCOMPARE(pageHolder->layout()->contentsMargins(), QMargins(0, 8, 15, 6));
+    QCOMPARE(pageHolder->layout()->spacing(), 2);
+    QCOMPARE(page->settingsPanel()->parentWidget(), dock);
+    QCOMPARE(page->status(), QStringLiteral("Disconnected"));
 
     QCOMPARE(window->device()->parent(), window);
     QCOMPARE(window->simulationSource()->parent(), window);
@@ -482,6 +502,95 @@ void tst_MainWindow::restoresTheLastWindow()
     QVERIFY(window->windowState() & Qt::WindowMaximized);
     window->show();
     QTRY_VERIFY(window->isMaximized());
+}
+
+void tst_MainWindow::minibarReachesThePage()
+{
+    MainWindow *window = newWindow();
+    window->show();
+    Continuous::Internal::ContinuousWidget *page = window->continuousWidget();
+    QSignalSpy toRef(page, &Continuous::Internal::ContinuousWidget::toRefClicked);
+    emit window->minibar()->setToRefClicked();
+    QCOMPARE(toRef.size(), 1);
+
+    // Zeroing runs behind the page's overlay; without a meter it fails.
+    emit window->minibar()->zeroClicked();
+    QVERIFY(page->busyOverlay());
+    QTRY_VERIFY_WITH_TIMEOUT(!page->busyOverlay(), deviceWaitMs);
+}
+
+void tst_MainWindow::presetButtonRestoresTheDefault()
+{
+    SettingsManager *settings = SettingsManager::instance();
+    MainWindow *window = newWindow();
+    window->show();
+    settings->setFrequencyUnit(QStringLiteral("MHz"));
+    settings->setFrequency(2400);
+    settings->setOffset(-3.5);
+    settings->setGate(20);
+    settings->setUnit(QStringLiteral("Watt"));
+    QVERIFY(!QFile::exists(lastStatePath()));
+
+    emit window->titleBar()->presetClicked();
+    QCOMPARE(settings->frequency(), 1.0);
+    QCOMPARE(settings->frequencyUnit(), QStringLiteral("GHz"));
+    QCOMPARE(settings->offset(), 0.0);
+    QCOMPARE(settings->gate(), 5);
+    QCOMPARE(settings->windowMs(), 500);
+    QCOMPARE(settings->graphConfig().lineWidth, 2);
+    // The views show it and the last state holds it.
+    Continuous::Internal::ContinuousWidget *page = window->continuousWidget();
+    QCOMPARE(page->unit(), QStringLiteral("dBm"));
+    QCOMPARE(page->gate(), 5);
+    QCOMPARE(page->frequencyUnit(), QStringLiteral("GHz"));
+    QVERIFY(QFile::exists(lastStatePath()));
+}
+
+void tst_MainWindow::stateFilesReachTheViews()
+{
+    SettingsManager *settings = SettingsManager::instance();
+    MainWindow *window = newWindow();
+    window->show();
+    window->resize(880, 590);
+    settings->setOffset(7.25);
+    settings->setGate(40);
+    settings->setStatistics(false);
+    const QString userFile = QDir(dataDir()).filePath(QStringLiteral("state_user.xml"));
+    QVERIFY(window->saveStateFile(userFile, false, false));
+
+    window->applyDefaultPreset(false);
+    QFile::remove(lastStatePath());
+    window->resize(900, 600);
+    QCOMPARE(window->continuousWidget()->offset(), 0.0);
+
+    // A user's file: settings, window and views, and it becomes the last
+    // state.
+    QVERIFY(window->loadStateFile(userFile, true));
+    QCOMPARE(settings->offset(), 7.25);
+    QCOMPARE(settings->gate(), 40);
+    QCOMPARE(window->continuousWidget()->offset(), 7.25);
+    QCOMPARE(window->continuousWidget()->gate(), 40);
+    QVERIFY(!window->continuousWidget()->statisticsEnabled());
+    QCOMPARE(window->size(), QSize(880, 590));
+    QVERIFY(QFile::exists(lastStatePath()));
+
+    // Recalling the last state itself does not write it again.
+    QFile::remove(userFile);
+    QVERIFY(QFile::copy(lastStatePath(), userFile));
+    const QDateTime written = QFileInfo(lastStatePath()).lastModified();
+    QTest::qWait(20);
+    QVERIFY(window->loadStateFile(lastStatePath(), true));
+    QCOMPARE(QFileInfo(lastStatePath()).lastModified(), written);
+
+    // A damaged file changes nothing.
+    QFile damaged(userFile);
+    QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("<PowerMeterState><Continuous offset=\"1\"");
+    damaged.close();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Invalid state file:")));
+    QVERIFY(!window->loadStateFile(userFile, true));
+    QCOMPARE(settings->offset(), 7.25);
+    settings->setStatistics(true);
 }
 
 void tst_MainWindow::teardownWithTheMinibarShown()
