@@ -1,6 +1,8 @@
 #include "graphcardbutton.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace Continuous {
@@ -46,6 +48,35 @@ QString GraphCardButton::title() const
 void GraphCardButton::setValueText(const QString &text)
 {
     m_valueLabel->setText(text);
+    fitValueText();
+}
+
+void GraphCardButton::resizeEvent(QResizeEvent *event)
+{
+    QPushButton::resizeEvent(event);
+    fitValueText();
+}
+
+void GraphCardButton::fitValueText()
+{
+    // The label's own sheet wins over the application's, for the size only.
+    if (!m_valueLabel->styleSheet().isEmpty())
+        m_valueLabel->setStyleSheet(QString());
+    m_valueLabel->ensurePolished();
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    const QString text = m_valueLabel->text();
+    QFont font = m_valueLabel->font();
+    const qreal sheetSize = font.pointSizeF();
+    if (room <= 0 || text.isEmpty() || sheetSize <= 0)
+        return;
+    constexpr qreal smallest = 7.0;
+    while (font.pointSizeF() > smallest && QFontMetrics(font).horizontalAdvance(text) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    if (font.pointSizeF() < sheetSize) {
+        m_valueLabel->setStyleSheet(
+            QStringLiteral("font-size: %1pt;").arg(font.pointSizeF(), 0, 'f', 1));
+    }
 }
 
 QString GraphCardButton::valueText() const

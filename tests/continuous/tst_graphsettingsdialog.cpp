@@ -86,6 +86,8 @@ private slots:
     void dragArea();
     void dragsByTheTitle();
     void keypadOpenWhenTheDialogGoes();
+    void cardValueFitsTheCard_data();
+    void cardValueFitsTheCard();
 
 private:
     // An open dialog bound to m_config, counting the change callbacks.
@@ -648,6 +650,41 @@ void TestGraphSettingsDialog::keypadOpenWhenTheDialogGoes()
     QVERIFY(!keypad()->isVisible());
     QTRY_VERIFY(!m_dialog);
     QCOMPARE(m_changes, 0);
+}
+
+void TestGraphSettingsDialog::cardValueFitsTheCard_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("smaller");
+    QTest::newRow("short value") << QStringLiteral("30 dB") << false;
+    QTest::newRow("English default") << QStringLiteral("Default") << false;
+    QTest::newRow("Russian default") << QStringLiteral("По умолчанию") << true;
+}
+
+void TestGraphSettingsDialog::cardValueFitsTheCard()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, smaller);
+    // The value's size as the theme sheets give it.
+    const QString sheet = qApp->styleSheet();
+    qApp->setStyleSheet(
+        QStringLiteral("QLabel#graphCardValue { font-size: 13pt; font-weight: bold; }"));
+    {
+        Continuous::Internal::GraphCardButton card(QStringLiteral("Scale reset"));
+        card.setFixedSize(135, 65);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        card.setValueText(text);
+        auto *value = card.findChild<QLabel *>(QStringLiteral("graphCardValue"));
+        QVERIFY(value);
+        QVERIFY2(value->fontMetrics().horizontalAdvance(text) <= value->contentsRect().width(),
+                 qPrintable(QString::number(value->fontMetrics().horizontalAdvance(text))));
+        QCOMPARE(value->font().pointSizeF() < 13.0, smaller);
+        // A shorter value afterwards is set at the sheet's size again.
+        card.setValueText(QStringLiteral("1 min"));
+        QCOMPARE(value->font().pointSizeF(), 13.0);
+    }
+    qApp->setStyleSheet(sheet);
 }
 
 QTEST_MAIN(TestGraphSettingsDialog)
