@@ -103,7 +103,7 @@ void ContinuousWidget::buildSettingsPanel()
     }
 
     using C = ContinuousSettingsWidget;
-    connect(panel, &C::frequencyChanged, hub, &SettingsManager::setFrequency);
+    connect(panel, &C::frequencyChanged, this, &ContinuousWidget::onSettingsFrequencyChanged);
     connect(panel, &C::frequencyUnitChanged, hub, &SettingsManager::setFrequencyUnit);
     connect(panel, &C::offsetChanged, this, &ContinuousWidget::onSettingsOffsetChanged);
     connect(panel, &C::windowMsChanged, hub, &SettingsManager::setWindowMs);
@@ -391,15 +391,29 @@ void ContinuousWidget::updateStatisticsLayout()
     m_settingsPanel->setStatisticsState(m_statisticsEnabled);
 }
 
+void ContinuousWidget::onSettingsFrequencyChanged(double frequency)
+{
+    SettingsManager *hub = SettingsManager::instance();
+    hub->setFrequency(frequency);
+    // The meter's range may reach past the hub's limits; when the hub held
+    // its value already it says nothing, and the column would go on showing
+    // a frequency the meter never gets.
+    if (m_settingsPanel)
+        m_settingsPanel->setFrequency(hub->frequency(), hub->frequencyUnit());
+}
+
 void ContinuousWidget::onSettingsOffsetChanged(double offset)
 {
-    SettingsManager::instance()->setOffset(offset);
-    if (qFuzzyCompare(offset, m_offset))
-        return;
-    m_offset = offset;
-    m_display->setOffset(offset);
+    SettingsManager *hub = SettingsManager::instance();
+    hub->setOffset(offset);
+    // What the hub stored, rounded and limited, is what the meter gets.
+    const double stored = hub->offset();
     if (m_settingsPanel)
-        m_settingsPanel->setOffset(offset, offsetUnit);
+        m_settingsPanel->setOffset(stored, offsetUnit);
+    if (qFuzzyCompare(stored, m_offset))
+        return;
+    m_offset = stored;
+    m_display->setOffset(stored);
 }
 
 void ContinuousWidget::onSettingsUnitChanged(const QString &unit)

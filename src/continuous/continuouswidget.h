@@ -123,6 +123,7 @@ private:
     void loadFromSettings();
     void updateStatisticsLayout();
     void switchRelativeMode(bool enabled);
+    void onSettingsFrequencyChanged(double frequency);
     void onSettingsOffsetChanged(double offset);
     void onSettingsUnitChanged(const QString &unit);
     void onRelativeToggled(bool relative);

@@ -91,6 +91,7 @@ private slots:
     void setterRules();
     void peakSkippedWhenUnchanged();
     void columnEditsReachTheHub();
+    void columnShowsWhatTheHubStored();
     void hubChangesReachTheColumn();
     void graphDialogOpensOnce();
     void rangeEditsAreDebounced();
@@ -506,6 +507,36 @@ void TestContinuousWidget::columnEditsReachTheHub()
     QCOMPARE(hub->unit(), QString("Watt"));
     QCOMPARE(m_page->unit(), QString("Watt"));
     QCOMPARE(m_page->meter()->unit(), QString("Watt"));
+}
+
+void TestContinuousWidget::columnShowsWhatTheHubStored()
+{
+    makePage();
+    SettingsManager *hub = SettingsManager::instance();
+    // A meter that takes more than the hub keeps: the edits let the user type
+    // past the hub's limits.
+    m_page->setOffsetRange(-200, 200);
+    m_page->setFrequencyRange(1e7, 5e10);
+    auto *offsetEdit = panel()->findChild<Profile::TabletNumEdit *>("offsetEdit");
+    auto *frequencyEdit = panel()->findChild<Profile::TabletNumEdit *>("frequencyEdit");
+
+    // The second time the hub already holds its limit and says nothing.
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(offsetEdit, Qt::LeftButton);
+        type("150");
+        QTest::mouseClick(unitButton("dB"), Qt::LeftButton);
+        QCOMPARE(hub->offset(), 100.0);
+        QCOMPARE(m_page->offset(), 100.0);
+        QCOMPARE(labelText(m_page->display(), "offsetLabel"), QString("Level Offset: 100.00 dB"));
+        QCOMPARE(offsetEdit->value(), 100.0);
+
+        QTest::mouseClick(frequencyEdit, Qt::LeftButton);
+        type("45");
+        QTest::mouseClick(unitButton("GHz"), Qt::LeftButton);
+        QCOMPARE(hub->frequency(), 40.0);
+        QCOMPARE(frequencyEdit->value(), 40.0);
+        QCOMPARE(frequencyEdit->unit(), QString("GHz"));
+    }
 }
 
 void TestContinuousWidget::hubChangesReachTheColumn()
