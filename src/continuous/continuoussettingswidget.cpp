@@ -224,6 +224,9 @@ void ContinuousSettingsWidget::onWindowTyped(double value)
     const double factor = windowUnitFactor(m_form->avgCountEdit->unit());
     const int w = std::clamp(qRound(value * factor), minWindowMs, maxWindowMs);
     m_windowMs = w;
+    // The edit shows the whole ms kept; a hub that already holds it sends
+    // nothing back to correct the typed fraction.
+    showWindow();
     // A window shorter than the gate takes the gate down with it, before the
     // window itself is announced, so the hub never sees window < gate.
     if (w < m_gateMs) {

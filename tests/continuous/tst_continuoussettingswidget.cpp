@@ -254,10 +254,16 @@ void TestContinuousSettingsWidget::typedWindowAndGate_data()
                                            << "10"
                                            << "ms" << QStringList {"gateChanged(10)"} << "500 ms"
                                            << "10 ms";
+    // The edit shows the whole ms kept, also when no answer comes back.
     QTest::newRow("window rounds to whole ms")
         << 500 << 5 << "avgCountEdit"
         << "0.0123"
-        << "s" << QStringList {"windowMsChanged(12)", "avgCountChanged(12)"} << "12.3 ms"
+        << "s" << QStringList {"windowMsChanged(12)", "avgCountChanged(12)"} << "12 ms"
+        << "5 ms";
+    QTest::newRow("window rounds half up")
+        << 500 << 5 << "avgCountEdit"
+        << "5500"
+        << "us" << QStringList {"windowMsChanged(6)", "avgCountChanged(6)"} << "6 ms"
         << "5 ms";
     QTest::newRow("window in us") << 500 << 5 << "avgCountEdit"
                                   << "5000"
