@@ -201,6 +201,8 @@ void ContinuousWidget::reloadGraphConfig()
 {
     if (!m_chart)
         return;
+    // The loaded configuration is newer than a range edit still waiting.
+    m_rangeTimer->stop();
     m_chart->applyGraphConfig(SettingsManager::instance()->graphConfig());
     if (m_graphDialog)
         m_graphDialog->refreshFromConfig();
@@ -304,6 +306,8 @@ void ContinuousWidget::switchRelativeMode(bool enabled)
     // All three markers move to the new scale at once, also while no
     // readings arrive.
     resendMeterTargets();
+    // A range edit still waiting belongs to the mode it was made in.
+    flushPendingRange();
     m_chart->setRelativeMode(enabled);
     if (m_graphDialog)
         m_graphDialog->refreshFromConfig();
@@ -465,6 +469,14 @@ void ContinuousWidget::onGraphDialogChanged()
     m_chart->setDisplayOffset(m_graphDialog->offset());
     m_pendingRangeMs = m_graphDialog->range();
     m_rangeTimer->start();
+}
+
+void ContinuousWidget::flushPendingRange()
+{
+    if (!m_rangeTimer->isActive())
+        return;
+    m_rangeTimer->stop();
+    applyPendingRange();
 }
 
 void ContinuousWidget::applyPendingRange()

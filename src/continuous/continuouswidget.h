@@ -135,6 +135,7 @@ private:
     void openGraphDialog();
     void onGraphDialogChanged();
     void applyPendingRange();
+    void flushPendingRange();
 
     void runBusyOperation(const QString &busyText, const QString &successText,
                           const QString &failureText, BusyAction action);

@@ -95,6 +95,7 @@ private slots:
     void hubChangesReachTheColumn();
     void graphDialogOpensOnce();
     void rangeEditsAreDebounced();
+    void pendingRangeKeepsToItsMode();
     void dialogFollowsRelativeModeAndReload();
     void destroyedWithTheDialogOpen();
     void backgroundFollowsTheTheme();
@@ -625,6 +626,61 @@ void TestContinuousWidget::rangeEditsAreDebounced()
     QCOMPARE(graphSaved.count(), 1);
     QCOMPARE(SettingsManager::instance()->graphConfig().absolute.xAxisRangeMs, 240000);
     dialog->close();
+}
+
+void TestContinuousWidget::pendingRangeKeepsToItsMode()
+{
+    SettingsManager *hub = SettingsManager::instance();
+    hub->setStatistics(true);
+    makePage();
+    StatisticsChartWidget *chart = m_page->chart();
+    auto openPinned = [this] {
+        QTest::mouseClick(panelItem("graphBtn"), Qt::LeftButton);
+        GraphSettingsDialog *dialog = m_page->graphDialog();
+        dialog->findChild<QPushButton *>("graphPinBtn")->setChecked(true);
+        QTest::qWait(ContinuousWidget::rangeDebounceMs + 100); // the binding's own push
+        return dialog;
+    };
+    auto stepRange = [](GraphSettingsDialog *dialog, const char *key) {
+        QTest::mouseClick(card(dialog, "Max Time Range"), Qt::LeftButton);
+        press(key);
+        press("btnEsc");
+    };
+    const int settle = ContinuousWidget::rangeDebounceMs + 200;
+
+    // The mode switches (here from the minibar) while an edit waits, the
+    // dialog still open: the edit stays with the mode it was made in.
+    GraphSettingsDialog *dialog = openPinned();
+    stepRange(dialog, "btnUp");
+    hub->setRelative(true);
+    QCOMPARE(dialog->range(), 60000);
+    QTest::qWait(settle);
+    QCOMPARE(hub->graphConfig().absolute.xAxisRangeMs, 120000);
+    QCOMPARE(hub->graphConfig().relative.xAxisRangeMs, 60000);
+    QCOMPARE(chart->graphConfig().relative.xAxisRangeMs, 60000);
+
+    // The same with the dialog gone before the switch.
+    stepRange(dialog, "btnDown");
+    dialog->close();
+    QTRY_VERIFY(!m_page->graphDialog());
+    hub->setRelative(false);
+    QTest::qWait(settle);
+    QCOMPARE(hub->graphConfig().relative.xAxisRangeMs, 59000);
+    QCOMPARE(hub->graphConfig().absolute.xAxisRangeMs, 120000);
+    QCOMPARE(chart->graphConfig().absolute.xAxisRangeMs, 120000);
+
+    // A preset applied while an edit waits is the newer word.
+    dialog = openPinned();
+    stepRange(dialog, "btnUp");
+    dialog->close();
+    QTRY_VERIFY(!m_page->graphDialog());
+    GraphConfig preset = hub->graphConfig();
+    preset.absolute.xAxisRangeMs = 300000;
+    hub->setGraphConfig(preset);
+    m_page->reloadGraphConfig();
+    QTest::qWait(settle);
+    QCOMPARE(hub->graphConfig().absolute.xAxisRangeMs, 300000);
+    QCOMPARE(chart->graphConfig().absolute.xAxisRangeMs, 300000);
 }
 
 void TestContinuousWidget::dialogFollowsRelativeModeAndReload()
