@@ -52,6 +52,7 @@ private slots:
     void spinnerSpokes();
     void spinnerTurns();
     void withoutDevice();
+    void deviceWithoutMeter();
     void meterAnswers_data();
     void meterAnswers();
     void silentMeterEndsInFailure();
@@ -200,6 +201,26 @@ void TestZeroOverlay::withoutDevice()
     QTRY_VERIFY(!overlay());
     QVERIFY(m_page->settingsPanel()->isEnabled());
     QCOMPARE(newLogLines(), QStringList({requested}));
+}
+
+void TestZeroOverlay::deviceWithoutMeter()
+{
+    // What the application has while no meter is connected: the device says
+    // no, and its answer is logged.
+    PowerMeterDevice device;
+    QSignalSpy answers(&device, &PowerMeterDevice::zeroSensorFinished);
+    m_page->setDevice(&device);
+    m_page->onZeroClicked();
+    QVERIFY(overlay());
+    QVERIFY(!m_page->settingsPanel()->isEnabled());
+
+    QTRY_COMPARE_WITH_TIMEOUT(overlayLabel()->text(), QString("Zero failed"), deviceWaitMs);
+    QCOMPARE(overlayLabel()->styleSheet(), failStyle);
+    QVERIFY(spinner()->isHidden());
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(newLogLines(), QStringList({requested, answered("Failed")}));
+    QTRY_VERIFY(!overlay());
+    QVERIFY(m_page->settingsPanel()->isEnabled());
 }
 
 void TestZeroOverlay::meterAnswers_data()
