@@ -53,6 +53,11 @@ void setShown(QWidget *widget, bool shown)
         widget->setVisible(shown);
 }
 
+// Room beside the widest number of the value field and of the peak and
+// average fields.
+constexpr int valuePadding = 24;
+constexpr int peakAveragePadding = 10;
+
 int minimumOrHintWidth(const QWidget *widget)
 {
     const int minimum = widget->minimumWidth();
@@ -142,7 +147,8 @@ DigitalDisplayWidget::DigitalDisplayWidget(QWidget *parent)
     }
     // Measured as the label draws, at its screen's resolution.
     const QFontMetrics bigMetrics = ui.valueLabel->fontMetrics();
-    ui.valueLabel->setFixedWidth(bigMetrics.horizontalAdvance(QStringLiteral("-999.99")) + 24);
+    m_valueBaseWidth = bigMetrics.horizontalAdvance(QStringLiteral("-999.99")) + valuePadding;
+    ui.valueLabel->setFixedWidth(m_valueBaseWidth);
     ui.unitLabel->setFixedWidth(widestUnit(bigMetrics) + 18);
 
     centerValue();
@@ -254,11 +260,18 @@ void DigitalDisplayWidget::refreshValue(double shown)
         unit = m_unit;
     }
 
-    ui.valueLabel->setText(text);
     // The label condenses its buffered numbers by value alone; numbers of
     // another unit or prefix would be shown beside the wrong unit (977.24 µW
     // as 977.24 mW), so a change of unit starts afresh with the latest one.
-    if (m_relative != m_valueLabelRelative || unit != m_valueLabelUnit) {
+    const bool newUnit = m_relative != m_valueLabelRelative || unit != m_valueLabelUnit;
+    if (newUnit && ui.valueLabel->minimumWidth() != m_valueBaseWidth) {
+        ui.valueLabel->setFixedWidth(m_valueBaseWidth);
+        m_valueFitLength = 0;
+        centerValue();
+    }
+    fitValueWidth(text);
+    ui.valueLabel->setText(text);
+    if (newUnit) {
         ui.valueLabel->flush();
         m_valueLabelRelative = m_relative;
         m_valueLabelUnit = unit;
@@ -275,7 +288,9 @@ void DigitalDisplayWidget::refreshPeakAverage()
         for (QLabel *label : {m_avgPrefixLabel, m_avgValueLabel, m_avgUnitLabel})
             setShown(label, false);
         setShown(ui.avgLabel, true);
-        setLabelText(ui.pkValueLabel, QStringLiteral("%1").arg(m_peak - m_reference, 8, 'f', 2));
+        const QString peak = QStringLiteral("%1").arg(m_peak - m_reference, 8, 'f', 2);
+        fitPeakAverageTexts(peak, QString());
+        setLabelText(ui.pkValueLabel, peak);
         setLabelText(ui.pkUnitLabel, QStringLiteral("dB"));
         setLabelText(ui.avgLabel,
                      watt ? tr("Reference: %1").arg(formatDbmAsWattWithUnit(m_reference))
@@ -289,6 +304,7 @@ void DigitalDisplayWidget::refreshPeakAverage()
         fitPeakAverageWidths(true);
         const WattText peak = formatDbmAsWatt(m_peak);
         const WattText average = formatDbmAsWatt(m_average);
+        fitPeakAverageTexts(peak.number, average.number);
         setLabelText(ui.pkValueLabel, peak.number);
         setLabelText(ui.pkUnitLabel, peak.unit);
         setLabelText(m_avgValueLabel, average.number);
@@ -296,9 +312,12 @@ void DigitalDisplayWidget::refreshPeakAverage()
     } else {
         fitPeakAverageWidths(false);
         const QString dbm = QStringLiteral("dBm");
-        setLabelText(ui.pkValueLabel, QStringLiteral("%1").arg(m_peak, 7, 'f', 2));
+        const QString peak = QStringLiteral("%1").arg(m_peak, 7, 'f', 2);
+        const QString average = QStringLiteral("%1").arg(m_average, 7, 'f', 2);
+        fitPeakAverageTexts(peak, average);
+        setLabelText(ui.pkValueLabel, peak);
         setLabelText(ui.pkUnitLabel, dbm);
-        setLabelText(m_avgValueLabel, QStringLiteral("%1").arg(m_average, 7, 'f', 2));
+        setLabelText(m_avgValueLabel, average);
         setLabelText(m_avgUnitLabel, dbm);
     }
     setLabelText(ui.avgLabel,
@@ -316,13 +335,48 @@ void DigitalDisplayWidget::fitPeakAverageWidths(bool wide)
     const QFontMetrics metrics = m_avgValueLabel->fontMetrics();
     const int valueWidth
         = metrics.horizontalAdvance(wide ? QStringLiteral("-999.99") : QStringLiteral("-99.99"))
-        + 10;
+        + peakAveragePadding;
+    m_peakAverageFitLength = 0;
     const int unitWidth = widestUnit(metrics) + 24;
     // setFixedWidth with an unchanged width costs nothing further.
     m_form->pkValueLabel->setFixedWidth(valueWidth);
     m_avgValueLabel->setFixedWidth(valueWidth);
     m_form->pkUnitLabel->setFixedWidth(unitWidth);
     m_avgUnitLabel->setFixedWidth(unitWidth);
+}
+
+void DigitalDisplayWidget::fitValueWidth(const QString &text)
+{
+    // Everyday numbers fit the field as built; measuring every reading would
+    // cost more than the rest of its update.
+    const QString number = text.trimmed();
+    if (number.size() <= m_valueFitLength)
+        return;
+    m_valueFitLength = number.size();
+    QLabel *label = m_form->valueLabel;
+    const int advance = label->fontMetrics().horizontalAdvance(number);
+    if (advance > label->minimumWidth()) {
+        label->setFixedWidth(advance + valuePadding);
+        centerValue();
+    }
+}
+
+void DigitalDisplayWidget::fitPeakAverageTexts(const QString &peak, const QString &average)
+{
+    const QString peakNumber = peak.trimmed();
+    const QString averageNumber = average.trimmed();
+    const int length = std::max(peakNumber.size(), averageNumber.size());
+    if (length <= m_peakAverageFitLength)
+        return;
+    m_peakAverageFitLength = length;
+    // Both fields keep one width, so the two numbers line up alike.
+    const QFontMetrics metrics = m_avgValueLabel->fontMetrics();
+    const int advance
+        = std::max(metrics.horizontalAdvance(peakNumber), metrics.horizontalAdvance(averageNumber));
+    if (advance > m_avgValueLabel->minimumWidth()) {
+        m_form->pkValueLabel->setFixedWidth(advance + peakAveragePadding);
+        m_avgValueLabel->setFixedWidth(advance + peakAveragePadding);
+    }
 }
 
 void DigitalDisplayWidget::centerValue()

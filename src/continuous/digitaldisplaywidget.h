@@ -62,6 +62,10 @@ private:
     void refreshReadings();
     void refreshValue(double shown);
     void refreshPeakAverage();
+    // Widen a field whose number would not fit; a right-aligned label cuts
+    // off the leading digits instead.
+    void fitValueWidth(const QString &text);
+    void fitPeakAverageTexts(const QString &peak, const QString &average);
     bool wattMode() const;
 
     std::unique_ptr<Ui_DigitalDisplayWidget> m_form;
@@ -85,6 +89,12 @@ private:
     // costs more than the rest of a reading's update together.
     int m_fittedWide = -1;
     QFont m_fittedFont;
+    // The value field's width for its widest everyday text, and the length
+    // of the longest number known to fit the value, peak and average fields
+    // as they stand: only a longer one is measured.
+    int m_valueBaseWidth = 0;
+    int m_valueFitLength = 0;
+    int m_peakAverageFitLength = 0;
 };
 
 } // namespace Internal

@@ -86,6 +86,8 @@ private slots:
     void relativeSwitchShowsNoEarlierText();
     void statusShowsAtOnceAndFlushes();
     void labelsFitTheirWidestTexts();
+    void numbersFitTheirFields_data();
+    void numbersFitTheirFields();
     void valueSitsAboutTheMiddle();
     void paintsTheThemeBackground();
 
@@ -407,6 +409,81 @@ void TestDigitalDisplayWidget::labelsFitTheirWidestTexts()
     QVERIFY(fits(labels.average, QStringLiteral("1000.00")));
     display.setUnit(QStringLiteral("dBm"));
     QCOMPARE(labels.peak->width(), narrow);
+}
+
+void TestDigitalDisplayWidget::numbersFitTheirFields_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<double>("reference");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("peak");
+    QTest::addColumn<double>("average");
+
+    // A level offset of up to 100 dB takes readings far past the sensor's
+    // own range; in watts there is no prefix above mW.
+    QTest::newRow("50 dBm in watts") << "Watt" << false << 0.0 << 50.2 << 51.3 << 49.8;
+    QTest::newRow("70 dBm in watts") << "Watt" << false << 0.0 << 70.0 << 72.5 << 69.9;
+    QTest::newRow("below -100 dBm") << "dBm" << false << 0.0 << -110.2 << -105.3 << -112.8;
+    QTest::newRow("relative, far from the reference")
+        << "dBm" << true << 30.0 << -140.0 << -120.0 << -130.0;
+}
+
+void TestDigitalDisplayWidget::numbersFitTheirFields()
+{
+    QFETCH(QString, unit);
+    QFETCH(bool, relative);
+    QFETCH(double, reference);
+    QFETCH(double, value);
+    QFETCH(double, peak);
+    QFETCH(double, average);
+
+    DigitalDisplayWidget display;
+    Labels labels(display);
+    // A number wider than its right-aligned field loses its leading digits
+    // to the field's left edge: 104712.85 mW would read as 04712.85 mW.
+    auto fits = [](QLabel *label, const QString &text) {
+        const int advance = label->fontMetrics().horizontalAdvance(text.trimmed());
+        QVERIFY2(advance <= label->width(),
+                 qPrintable(QStringLiteral("\"%1\" needs %2 px of %3")
+                                .arg(text)
+                                .arg(advance)
+                                .arg(label->width())));
+    };
+    auto checkAll = [&] {
+        fits(labels.value, labels.value->currentText());
+        fits(labels.peak, labels.peak->text());
+        if (!relative)
+            fits(labels.average, labels.average->text());
+    };
+
+    display.setUnit(unit);
+    display.setRelativeValue(reference);
+    display.setRelativeMode(relative);
+    display.setReadings(value, peak, average);
+    checkAll();
+    if (QTest::currentTestFailed())
+        return;
+    // The same when the values come one at a time, and with the field
+    // already grown once.
+    display.setValue(value + 1.0);
+    display.setPeakValue(peak + 1.0);
+    display.setAverageValue(average + 1.0);
+    checkAll();
+    if (QTest::currentTestFailed())
+        return;
+
+    // The value field keeps its width while the unit stays, so the number
+    // does not shift with every reading, and starts afresh with another.
+    DigitalDisplayWidget plain;
+    Labels plainLabels(plain);
+    const QString other
+        = relative || unit != QLatin1String("dBm") ? QStringLiteral("dBm") : QStringLiteral("Watt");
+    plain.setUnit(other);
+    display.setRelativeMode(false);
+    display.setUnit(other);
+    display.setReadings(-20.0, -10.0, -15.0);
+    QCOMPARE(labels.value->width(), plainLabels.value->width());
 }
 
 void TestDigitalDisplayWidget::valueSitsAboutTheMiddle()

@@ -119,6 +119,11 @@ void addContinuousScenes(SceneList &scenes)
         // µW; with statistics on, as the read-out is when the chart is shown.
         {"readout-watt", true, "Watt", false, 0.0, -3.25, 250, {-0.04, 0.62, -0.35}},
         {"readout-watt-relative", true, "Watt", true, 0.0, 0.0, 60000, {-0.04, 0.62, -0.35}},
+        // A level offset takes readings past the sensor's range: six-figure
+        // milliwatts and levels below -100 dBm, whose numbers must not lose
+        // their leading digits.
+        {"readout-watt-high", true, "Watt", false, 0.0, 30.0, 500, {50.2, 51.3, 49.8}},
+        {"readout-dbm-low", true, "dBm", false, 0.0, -40.0, 500, {-110.2, -105.3, -112.8}},
     };
     for (const Look &look : looks) {
         scenes.append({QString::fromLatin1(look.name), [look](Shooter &shooter) {
