@@ -263,6 +263,9 @@ void DigitalDisplayWidget::refreshValue(double shown)
     // The label condenses its buffered numbers by value alone; numbers of
     // another unit or prefix would be shown beside the wrong unit (977.24 µW
     // as 977.24 mW), so a change of unit starts afresh with the latest one.
+    // So does a new reference: the numbers taken against the old one would
+    // stand beside the new one.
+    const bool newReference = m_relative && m_reference != m_valueLabelReference;
     const bool newUnit = m_relative != m_valueLabelRelative || unit != m_valueLabelUnit;
     if (newUnit && ui.valueLabel->minimumWidth() != m_valueBaseWidth) {
         ui.valueLabel->setFixedWidth(m_valueBaseWidth);
@@ -271,10 +274,11 @@ void DigitalDisplayWidget::refreshValue(double shown)
     }
     fitValueWidth(text);
     ui.valueLabel->setText(text);
-    if (newUnit) {
+    if (newUnit || newReference) {
         ui.valueLabel->flush();
         m_valueLabelRelative = m_relative;
         m_valueLabelUnit = unit;
+        m_valueLabelReference = m_reference;
     }
     setShown(ui.unitLabel, true);
     setLabelText(ui.unitLabel, unit);

@@ -81,6 +81,8 @@ private:
     // The unit beside the value label's buffered numbers; numbers are never
     // condensed across a change of it.
     QString m_valueLabelUnit;
+    // The reference of the value label's buffered numbers in relative mode.
+    double m_valueLabelReference = 0.0;
     double m_reference = 0.0;
     double m_peak = 0.0;
     double m_average = 0.0;

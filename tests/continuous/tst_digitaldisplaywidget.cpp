@@ -84,6 +84,7 @@ private slots:
     void numberNeverStandsBesideAnotherUnit_data();
     void numberNeverStandsBesideAnotherUnit();
     void relativeSwitchShowsNoEarlierText();
+    void newReferenceShowsNoEarlierText();
     void statusShowsAtOnceAndFlushes();
     void labelsFitTheirWidestTexts();
     void numbersFitTheirFields_data();
@@ -365,6 +366,31 @@ void TestDigitalDisplayWidget::relativeSwitchShowsNoEarlierText()
     QCOMPARE(labels.value->text(), QStringLiteral("-18.00"));
     runDetection(labels.value);
     QCOMPARE(labels.value->text(), QStringLiteral("-18.00"));
+}
+
+void TestDigitalDisplayWidget::newReferenceShowsNoEarlierText()
+{
+    // Buffered numbers were taken against the old reference; beside the new
+    // one they would be wrong by the step, -2.00 dB right after Set to Ref.
+    DigitalDisplayWidget display;
+    Labels labels(display);
+    display.setUnit(QStringLiteral("dBm"));
+    display.setRelativeValue(-10.0);
+    display.setRelativeMode(true);
+    for (const double dbm : {-12.0, -11.5, -12.5, -12.0})
+        display.setValue(dbm);
+    display.setRelativeValue(-12.0);
+    QCOMPARE(labels.value->text(), QStringLiteral("+0.00"));
+    QCOMPARE(labels.right->text(), QStringLiteral("Reference: -12.00 dBm"));
+    runDetection(labels.value);
+    QCOMPARE(labels.value->text(), QStringLiteral("+0.00"));
+
+    // In absolute mode the reference does not touch the numbers shown.
+    display.setRelativeMode(false);
+    display.setValue(-20.0);
+    display.setValue(-21.0);
+    display.setRelativeValue(-15.0);
+    QVERIFY(labels.value->text() != QStringLiteral("-21.00"));
 }
 
 void TestDigitalDisplayWidget::statusShowsAtOnceAndFlushes()
