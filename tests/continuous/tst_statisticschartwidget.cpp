@@ -107,7 +107,9 @@ private slots:
     void binCombinesPoints();
     void invalidBinsBreakTracesOnce();
     void bucketLevelPlot();
+    void bucketsCombineByTheTimeTheyHold();
     void relativeModeUsesEachPointsReference();
+    void relativeBucketsKeepTheReferenceOfTheirSamples();
     void windowGrowsAndShrinks();
     void settings();
     void applyGraphConfig();
@@ -333,6 +335,55 @@ void TestStatisticsChartWidget::bucketLevelPlot()
     }
 }
 
+void TestStatisticsChartWidget::bucketsCombineByTheTimeTheyHold()
+{
+    // Seconds that alternate between many samples at -10 dBm and a single
+    // late one at -30 dBm: the buckets hold very different stretches of time.
+    StatisticsSampleStore store;
+    for (qint64 second = 0; second < 200; ++second) {
+        const qint64 start = t0 + second * 1000;
+        if (second % 2 == 0) {
+            for (qint64 t = start; t < start + 1000; t += 100)
+                store.apply(entry(t, -10, -10, -10), 0.0);
+        } else {
+            store.apply(entry(start + 50, -30, -30, -30), 0.0);
+        }
+    }
+    store.apply(entry(t0 + 200000, -10, -10, -10), 0.0); // completes the last second
+
+    // Bins of 2 s, each holding one bucket of either kind.
+    StatisticsBinRequest request;
+    request.level = 1;
+    request.from = t0 + 1000;
+    request.to = t0 + 200000;
+    request.windowMs = 200000;
+    request.maxRenderPoints = 100;
+    QCOMPARE(statisticsBinWidthMs(request.windowMs, request.maxRenderPoints), 2000);
+    StatisticsTraces traces;
+    binStatistics(store, request, traces);
+
+    const auto &buckets = store.buckets(1);
+    QCOMPARE(int(buckets.size()), 200);
+    QCOMPARE(traces.size(), 100);
+    for (int i = 0; i < traces.size(); ++i) {
+        const StatisticsBucket &dense = buckets[std::size_t(2 * i)];
+        const StatisticsBucket &sparse = buckets[std::size_t(2 * i + 1)];
+        QVERIFY(dense.weightSum > 5 * sparse.weightSum);
+        // The power mean over the time both buckets hold, not the mean of
+        // the two buckets' means.
+        const double expected = 10.0
+            * std::log10((dense.linearSum + sparse.linearSum)
+                         / double(dense.weightSum + sparse.weightSum));
+        QVERIFY2(qAbs(traces.average.at(i) - expected) < 1e-9,
+                 qPrintable(QStringLiteral("bin %1: %2 dBm, not %3")
+                                .arg(i)
+                                .arg(traces.average.at(i))
+                                .arg(expected)));
+        QCOMPARE(traces.realtime.at(i), -30.0);
+        QCOMPARE(traces.peak.at(i), -10.0);
+    }
+}
+
 void TestStatisticsChartWidget::relativeModeUsesEachPointsReference()
 {
     StatisticsChartWidget &chart = *m_chart;
@@ -361,6 +412,48 @@ void TestStatisticsChartWidget::relativeModeUsesEachPointsReference()
     QVERIFY(!chart.relativeMode());
     QCOMPARE(int(chart.sampleStore().rawSamples().size()), 0);
     QCOMPARE(chart.plot()->findChild<QCPItemText *>()->text(), QStringLiteral("Statistics(dBm)"));
+}
+
+void TestStatisticsChartWidget::relativeBucketsKeepTheReferenceOfTheirSamples()
+{
+    StatisticsChartWidget &chart = *m_chart;
+    GraphConfig cfg = withPoints(100);
+    cfg.relativeMode = true;
+    chart.applyGraphConfig(cfg);
+    QVERIFY(chart.relativeMode());
+
+    // -15 dBm throughout (peak -13, average -16); the reference moves from
+    // -20 to -10 dBm in the middle of a second.
+    chart.setRelativeValue(-20.0);
+    feed(chart, t0, 90500, 5, -15.0);
+    chart.setRelativeValue(-10.0);
+    feed(chart, t0 + 90500, 29500, 5, -15.0);
+    chart.renderChart();
+    const StatisticsTimeWindow window = chart.currentWindow();
+    QCOMPARE(chart.chooseLevel(window.from, window.to), 1);
+
+    // One point per second of the last minute, at each bucket's end; the
+    // first is the bucket that ended at t0 + 60 s.
+    const Drawn realtime = drawn(chart, 0);
+    const Drawn average = drawn(chart, 1);
+    const Drawn peak = drawn(chart, 2);
+    QCOMPARE(realtime.keys.size(), 60);
+    const double split = 10.0 * std::log10((std::pow(10.0, 0.4) + std::pow(10.0, -0.6)) / 2.0);
+    for (int i = 0; i < realtime.keys.size(); ++i) {
+        const qint64 end = t0 + 60000 + qint64(realtime.keys.at(i)) - 1;
+        const QString at = QStringLiteral("second ending at t0 + %1 ms").arg(end - t0);
+        if (end <= t0 + 90000) {
+            QVERIFY2(realtime.values.at(i) == 5.0 && peak.values.at(i) == 7.0, qPrintable(at));
+            QVERIFY2(qAbs(average.values.at(i) - 4.0) < 1e-9, qPrintable(at));
+        } else if (end == t0 + 91000) {
+            // Half a second under each reference.
+            QVERIFY2(realtime.values.at(i) == -5.0 && peak.values.at(i) == 7.0, qPrintable(at));
+            QVERIFY2(qAbs(average.values.at(i) - split) < 1e-9, qPrintable(at));
+        } else {
+            QVERIFY2(realtime.values.at(i) == -5.0 && peak.values.at(i) == -3.0, qPrintable(at));
+            QVERIFY2(qAbs(average.values.at(i) - -6.0) < 1e-9, qPrintable(at));
+        }
+    }
 }
 
 void TestStatisticsChartWidget::windowGrowsAndShrinks()
