@@ -74,7 +74,8 @@ void StatisticsChartWidget::setTimeSource(TimeSource source)
 
 qint64 StatisticsChartWidget::now() const
 {
-    return m_timeSource ? m_timeSource() : QDateTime::currentMSecsSinceEpoch();
+    // The history is ordered by time: a clock set back must not stop it.
+    return m_clock.timeFor(m_timeSource ? m_timeSource() : QDateTime::currentMSecsSinceEpoch());
 }
 
 void StatisticsChartWidget::appendSample(double valueDbm, double peakDbm, double averageDbm)

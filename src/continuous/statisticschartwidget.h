@@ -17,6 +17,7 @@
 #include "graphconfig.h"
 #include "statisticsbinning.h"
 #include "statisticssamplestore.h"
+#include "steadyepochclock.h"
 
 #include <QMutex>
 #include <QRect>
@@ -46,8 +47,9 @@ public:
     explicit StatisticsChartWidget(QWidget *parent = nullptr);
     ~StatisticsChartWidget() override;
 
-    // The clock appendSample stamps samples with; the wall clock unless set.
-    // It is called on the appending thread. Set it before samples arrive.
+    // The wall clock appendSample stamps samples with; the system's unless
+    // set. It is called on the appending thread. Set it before samples
+    // arrive. When it is set back, the stamps go on from the latest one.
     void setTimeSource(TimeSource source);
 
     // The reference level (dBm) relative mode subtracts.
@@ -147,6 +149,7 @@ private:
     StatisticsSampleStore m_store;
     double m_reference = 0.0;
     TimeSource m_timeSource;
+    mutable SteadyEpochClock m_clock;
 
     // Samples from other threads, waiting for the drain.
     QMutex m_pendingMutex;

@@ -117,6 +117,7 @@ private slots:
     void legendToggles();
     void theme();
     void ownThreadSamplesApplyAtOnce();
+    void wallClockSetBackKeepsTheChartMoving();
     void otherThreadSamplesArriveInOrder();
     void stoppedDrainResumesWithNextSample();
     void queuedDrainAfterDeletionDoesNothing();
@@ -671,6 +672,40 @@ void TestStatisticsChartWidget::ownThreadSamplesApplyAtOnce()
     QVERIFY(chart.isRenderPending());
     QCOMPARE(chart.renderPeriod(), 200);
     QTRY_COMPARE_WITH_TIMEOUT(drawn(chart, 0).values, (QVector<double> {-10, -12}), 10000);
+}
+
+void TestStatisticsChartWidget::wallClockSetBackKeepsTheChartMoving()
+{
+    // Ten minutes of readings every 100 ms, then the computer's clock is set
+    // back by an hour and the readings go on.
+    StatisticsChartWidget &chart = *m_chart;
+    for (int i = 0; i < 6000; ++i) {
+        m_now += 100;
+        chart.appendSample(-20, -19, -21);
+    }
+    const qint64 before = chart.sampleStore().lastSampleTime();
+    m_now -= 3600000;
+    for (int i = 0; i < 6000; ++i) {
+        m_now += 100;
+        chart.appendSample(-30, -29, -31);
+    }
+
+    // The samples keep their spacing: the history moves on by ten minutes
+    // (less the one interval lost at the step) and stays within its ten
+    // minutes of raw samples, instead of piling up at one instant, unpruned,
+    // until the clock is back where it was.
+    const StatisticsSampleStore &store = chart.sampleStore();
+    QCOMPARE(store.lastSampleTime(), before + 600000 - 100);
+    QVERIFY2(store.rawSamples().size() <= 6002,
+             qPrintable(QString::number(store.rawSamples().size())));
+    QCOMPARE(store.rawSamples().back().weight, qint64(100));
+    QCOMPARE(store.rawSamples().back().value, -30.0);
+
+    // Drawn at the right end of the window, after the readings from before.
+    chart.renderChart();
+    const Drawn realtime = drawn(chart, 0);
+    QCOMPARE(realtime.values.last(), -30.0);
+    QVERIFY(realtime.keys.last() > chart.window() - 1000);
 }
 
 void TestStatisticsChartWidget::otherThreadSamplesArriveInOrder()
