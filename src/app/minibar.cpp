@@ -409,6 +409,16 @@ void Minibar::updateDisplay()
         unit = QStringLiteral("dBm");
     }
     m_valueLabel->setText(text);
+    // The label condenses the numbers it has buffered by value alone; numbers
+    // of another unit or prefix would stand beside the wrong unit (977.24 µW
+    // as 977.24 mW), and numbers taken against an old reference beside the
+    // new one, so either change starts it afresh with the latest number.
+    const bool newReference = m_relative && m_reference != m_labelReference;
+    if (unit != m_labelUnit || newReference) {
+        m_valueLabel->flush();
+        m_labelUnit = unit;
+        m_labelReference = m_reference;
+    }
     m_unitLabel->setText(unit);
 }
 

@@ -147,6 +147,9 @@ private:
     bool m_keyboardPlacementPending = false;
     bool m_deviceAvailable = false;
     bool m_shuttingDown = false;
+    // The unit and reference of the numbers the value label has buffered.
+    QString m_labelUnit;
+    double m_labelReference = 0.0;
     // Counts zeroing runs, so a result's late reset leaves a newer run alone.
     int m_zeroRun = 0;
 

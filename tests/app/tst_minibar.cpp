@@ -69,6 +69,7 @@ private slots:
     void display_data();
     void display();
     void stoppedShowsOnlyTheFirstReading();
+    void readoutNeverShowsANumberBesideAnotherUnit();
     void hubChangesReachThePanel();
     void windowStateChoosesItsUnit_data();
     void windowStateChoosesItsUnit();
@@ -220,6 +221,35 @@ void TestMinibar::stoppedShowsOnlyTheFirstReading()
     m_minibar->setRunning(true);
     m_minibar->setPower(-30.0);
     QCOMPARE(m_minibar->displayText(), QStringLiteral("-30.00"));
+}
+
+void TestMinibar::readoutNeverShowsANumberBesideAnotherUnit()
+{
+    // The value label shows the highest, lowest and last of the numbers of
+    // each half second; what it shows must always be in the unit beside it.
+    auto *shown = child<QLabel>(m_minibar.get(), "minibarRealtimeLabel");
+    m_minibar->setUnitState(QStringLiteral("Watt"));
+    m_minibar->setRunning(true);
+    m_minibar->setPower(1.0);
+    QTRY_COMPARE(shown->text(), QStringLiteral("1.26"));
+    m_minibar->setPower(0.5); // 1.12 mW, still buffered
+    m_minibar->setPower(-0.1);
+    QCOMPARE(m_minibar->displayUnit(), QStringLiteral("µW"));
+    QCOMPARE(shown->text(), QStringLiteral("977.24"));
+    for (int i = 0; i < 12; ++i) { // past two rounds of the label
+        QTest::qWait(100);
+        QCOMPARE(shown->text(), QStringLiteral("977.24"));
+    }
+
+    // Relative: a new reference shows the reading against it at once.
+    m_minibar->setRelativeState(true, -10.0);
+    m_minibar->setPower(-8.0);
+    QCOMPARE(m_minibar->displayUnit(), QStringLiteral("dB"));
+    QTRY_COMPARE(shown->text(), QStringLiteral("+2.00"));
+    SettingsManager::instance()->setRelativeValue(-8.0);
+    QCOMPARE(shown->text(), QStringLiteral("+0.00"));
+    QTest::qWait(700);
+    QCOMPARE(shown->text(), QStringLiteral("+0.00"));
 }
 
 void TestMinibar::hubChangesReachThePanel()
