@@ -432,6 +432,8 @@ void Minibar::refit()
 void Minibar::toggleSettingPanel()
 {
     m_expanded = !m_expanded;
+    if (!m_expanded)
+        closeKeypadOfPanel();
     m_settingPanel->setVisible(m_expanded);
     updateExpandIcon();
     refit();
@@ -443,9 +445,19 @@ void Minibar::collapseSettingPanel()
     if (!m_expanded)
         return;
     m_expanded = false;
+    closeKeypadOfPanel();
     m_settingPanel->hide();
     updateExpandIcon();
     refit();
+}
+
+void Minibar::closeKeypadOfPanel()
+{
+    // Left open for an edit no longer seen, the keypad would edit a value
+    // nobody looks at and keep that edit marked as held.
+    NumKeyboard *keypad = NumKeyboard::instance();
+    if (keypad->isVisible() && m_settingPanel->isAncestorOf(keypad->source()))
+        keypad->hide();
 }
 
 void Minibar::updateExpandIcon()
@@ -877,6 +889,7 @@ bool Minibar::event(QEvent *event)
         // A move that ends with the minibar hidden is the main window's.
         m_systemMoveSettle->stop();
         resetDrag();
+        closeKeypadOfPanel();
         break;
     default:
         break;

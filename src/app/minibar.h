@@ -104,6 +104,7 @@ private:
     void bindSettings();
     void applySettings();
     void refit();
+    void closeKeypadOfPanel();
     void onRelativeChanged(bool enabled);
     void onZeroButtonClicked();
     void onSetToRefClicked();

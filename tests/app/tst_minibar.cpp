@@ -89,6 +89,8 @@ private slots:
     void pressOnControlsDoesNotDrag();
     void touchDragFollowsTheFinger();
     void keypadOpensUnderTheReadout();
+    void keypadClosesWithItsEdit_data();
+    void keypadClosesWithItsEdit();
     void verboseSwitchWritesTheTrace();
 
 private:
@@ -711,6 +713,36 @@ void TestMinibar::keypadOpensUnderTheReadout()
     QTRY_COMPARE(keypad()->pos(),
                  QPoint(qMax(0, gateAnchor.x() - keypad()->width() / 2),
                         qMin(gateAnchor.y() + 6, screen.bottom() + 1 - keypad()->height())));
+}
+
+void TestMinibar::keypadClosesWithItsEdit_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the panel folded by its button") << "fold";
+    QTest::newRow("the panel folded by the main window") << "collapse";
+    QTest::newRow("the minibar hidden") << "hide";
+}
+
+void TestMinibar::keypadClosesWithItsEdit()
+{
+    QFETCH(QString, how);
+    expand();
+    auto *frequency = child(m_minibar.get(), "FrequencyBtn");
+    QTest::mouseClick(frequency, Qt::LeftButton);
+    QTRY_VERIFY(keypad()->isVisible());
+    QVERIFY(frequency->isChecked());
+    type(QStringLiteral("7")); // typed, never confirmed
+
+    if (how == "fold")
+        QTest::mouseClick(child(m_minibar.get(), "minibarExpandBtn"), Qt::LeftButton);
+    else if (how == "collapse")
+        m_minibar->collapseSettingPanel();
+    else
+        m_minibar->hide();
+    QVERIFY(!m_minibar->isExpanded() || how == "hide");
+    QTRY_VERIFY(!keypad()->isVisible());
+    QVERIFY(!frequency->isChecked());
+    QCOMPARE(SettingsManager::instance()->frequency(), 1.0);
 }
 
 void TestMinibar::verboseSwitchWritesTheTrace()
