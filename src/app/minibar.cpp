@@ -306,6 +306,9 @@ void Minibar::bindSettings()
     connect(m_offsetEdit, &TabletNumEdit::valueChanged, hub, &SettingsManager::setOffset);
     connect(m_windowEdit, &TabletNumEdit::valueChanged, hub, [this, hub](double value) {
         hub->setWindowMs(windowToMs(value, m_windowEdit->unit()));
+        // A window that rounds to the one the hub holds brings no change
+        // back; the edit shows what is held, not what was typed.
+        setWindowMsState(hub->windowMs());
     });
     connect(m_gateEdit, &TabletNumEdit::valueChanged, hub,
             [hub](double value) { hub->setGate(int(value)); });

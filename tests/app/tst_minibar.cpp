@@ -311,40 +311,51 @@ void TestMinibar::typedSettingsReachTheHub_data()
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("setting");
     QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown");
 
     QTest::newRow("frequency") << "FrequencyBtn"
                                << "2.5"
                                << "GHz"
-                               << "frequency" << 2.5;
+                               << "frequency" << 2.5 << "2.5 GHz";
     QTest::newRow("frequency in MHz") << "FrequencyBtn"
                                       << "900"
                                       << "MHz"
-                                      << "frequency" << 900.0;
+                                      << "frequency" << 900.0 << "900 MHz";
     QTest::newRow("offset") << "OffsetBtn"
                             << "-12.25"
                             << "dB"
-                            << "offset" << -12.25;
+                            << "offset" << -12.25 << "-12.25 dB";
     QTest::newRow("window in seconds, clamped") << "AverageCountBtn"
                                                 << "10"
                                                 << "s"
-                                                << "window" << 5000.0;
+                                                << "window" << 5000.0 << "5 s";
     QTest::newRow("window in minutes") << "AverageCountBtn"
                                        << "0.001"
                                        << "min"
-                                       << "window" << 60.0;
+                                       << "window" << 60.0 << "60 ms";
     QTest::newRow("window in microseconds") << "AverageCountBtn"
                                             << "20000"
                                             << "us"
-                                            << "window" << 20.0;
+                                            << "window" << 20.0 << "20 ms";
+    // Whole milliseconds are stored; a typed window that rounds to the one
+    // already held shows what is held, not what was typed.
+    QTest::newRow("window held, typed with a fraction") << "AverageCountBtn"
+                                                        << "500.4"
+                                                        << "ms"
+                                                        << "window" << 500.0 << "500 ms";
+    QTest::newRow("window held, typed in microseconds") << "AverageCountBtn"
+                                                        << "500300"
+                                                        << "us"
+                                                        << "window" << 500.0 << "500 ms";
     // The edit takes whole milliseconds only, rounding what is typed.
     QTest::newRow("gate") << "GateBtn"
                           << "7.9"
                           << "ms"
-                          << "gate" << 8.0;
+                          << "gate" << 8.0 << "8 ms";
     QTest::newRow("gate clamped") << "GateBtn"
                                   << "900"
                                   << "ms"
-                                  << "gate" << 200.0;
+                                  << "gate" << 200.0 << "200 ms";
 }
 
 void TestMinibar::typedSettingsReachTheHub()
@@ -354,6 +365,7 @@ void TestMinibar::typedSettingsReachTheHub()
     QFETCH(QString, unit);
     QFETCH(QString, setting);
     QFETCH(double, stored);
+    QFETCH(QString, shown);
 
     expand();
     QTest::mouseClick(child(m_minibar.get(), qPrintable(edit)), Qt::LeftButton);
@@ -372,6 +384,8 @@ void TestMinibar::typedSettingsReachTheHub()
     QCOMPARE(value, stored);
     if (setting == "frequency")
         QCOMPARE(hub->frequencyUnit(), unit);
+    // The edit shows what the hub holds.
+    QCOMPARE(valueText(m_minibar.get(), qPrintable(edit)), shown);
 }
 
 void TestMinibar::unitChoiceReachesTheHub()
