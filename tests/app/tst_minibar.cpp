@@ -667,6 +667,16 @@ void TestMinibar::pressOnControlsDoesNotDrag()
         releaseAt(grip + QPoint(60, 40));
         keypad()->hide();
     }
+    // Nor does the settings panel between its controls, which passes the
+    // press on to the minibar.
+    auto *panel = child<QWidget>(m_minibar.get(), "minibarSettingPanel");
+    const QPoint gap = panel->mapToGlobal(QPoint(60, 1));
+    QCOMPARE(panel->childAt(QPoint(60, 1)), nullptr);
+    pressAt(gap);
+    moveTo(gap + QPoint(60, 40));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_minibar->pos(), start);
+    releaseAt(gap + QPoint(60, 40));
 }
 
 void TestMinibar::touchDragFollowsTheFinger()
