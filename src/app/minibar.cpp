@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegion>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -136,6 +137,13 @@ Minibar::Minibar(QWidget *parent)
     m_systemMoveSettle->setSingleShot(true);
     m_systemMoveSettle->setInterval(systemMoveSettleMs);
     connect(m_systemMoveSettle, &QTimer::timeout, this, &Minibar::onSystemMoveSettled);
+
+    // A screen unplugged, or its work area shrunk, under the minibar.
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (QScreen *screen : screens)
+        watchScreen(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, &Minibar::watchScreen);
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, &Minibar::keepOnScreenSoon);
 }
 
 Minibar::~Minibar()
@@ -971,6 +979,50 @@ void Minibar::showEvent(QShowEvent *event)
                                   env("QT_WAYLAND_SHELL_INTEGRATION")));
     }
     QTimer::singleShot(500, this, &Minibar::clampXWaylandPosition);
+}
+
+void Minibar::watchScreen(QScreen *screen)
+{
+    connect(screen, &QScreen::availableGeometryChanged, this, &Minibar::keepOnScreenSoon);
+}
+
+void Minibar::keepOnScreenSoon()
+{
+    // Once Qt has given the windows of a screen that went away to another.
+    QTimer::singleShot(0, this, &Minibar::keepOnScreen);
+}
+
+void Minibar::keepOnScreen()
+{
+    // Wayland places windows itself.
+    if (!isVisible() || isWayland())
+        return;
+    const QRect frame = frameGeometry();
+    QRegion available;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens)
+        available += screen->availableGeometry();
+    // Across two screens is fine; any part off them all is not.
+    if (QRegion(frame).subtracted(available).isEmpty())
+        return;
+    QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QPoint corner = clampedCorner(frame.topLeft(), frame.size(), area);
+    if (corner == frame.topLeft())
+        return;
+    move(corner);
+    setProperty("minibarLayerShellPosition", corner);
+    if (minibarVerboseLog()) {
+        writeMinibarLine(
+            QStringLiteral("[MINIBAR-MOVE] kept on screen from=%1 to=%2 available=%3")
+                .arg(minibarField(frame.topLeft()), minibarField(corner), minibarField(area)));
+    }
 }
 
 void Minibar::clampXWaylandPosition()

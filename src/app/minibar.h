@@ -13,6 +13,7 @@
 
 class QLabel;
 class QPushButton;
+class QScreen;
 class QTimer;
 
 namespace Profile {
@@ -119,6 +120,11 @@ private:
     void resetDrag();
     void placeKeyboard();
     void clampXWaylandPosition();
+    // Pulls the minibar back into the available area of a screen when part
+    // of it is off every screen (a screen unplugged, a work area shrunk).
+    void keepOnScreen();
+    void keepOnScreenSoon();
+    void watchScreen(QScreen *screen);
 
     // Form.
     QWidget *m_display = nullptr;

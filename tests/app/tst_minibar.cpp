@@ -17,6 +17,9 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <qpa/qplatformscreen.h>
+#include <qpa/qwindowsysteminterface.h>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -49,6 +52,47 @@ void whenMenuOpens(const std::function<void(QMenu *)> &action, int attemptsLeft 
             guard->close();
     });
 }
+
+// A second monitor right of the offscreen screen (800 x 600), plugged in
+// while it lives and unplugged when it goes, as the window system reports
+// a monitor's coming and going.
+class SecondScreen : public QPlatformScreen
+{
+public:
+    QRect geometry() const override { return m_geometry; }
+    QRect availableGeometry() const override { return m_available; }
+    int depth() const override { return 32; }
+    QImage::Format format() const override { return QImage::Format_RGB32; }
+
+    // The work area shrinks or grows, say for a panel.
+    void setAvailableGeometry(const QRect &available)
+    {
+        m_available = available;
+        QWindowSystemInterface::handleScreenGeometryChange(screen(), m_geometry, m_available);
+    }
+
+private:
+    QRect m_geometry {800, 0, 800, 600};
+    QRect m_available {800, 0, 800, 600};
+};
+
+struct PluggedScreen
+{
+    PluggedScreen()
+        : platformScreen(new SecondScreen)
+    {
+        QWindowSystemInterface::handleScreenAdded(platformScreen);
+    }
+    ~PluggedScreen() { unplug(); }
+    void unplug()
+    {
+        if (platformScreen)
+            QWindowSystemInterface::handleScreenRemoved(platformScreen); // deletes it
+        platformScreen = nullptr;
+    }
+
+    SecondScreen *platformScreen;
+};
 
 QString valueText(const QWidget *minibar, const char *edit)
 {
@@ -88,6 +132,7 @@ private slots:
     void clickStoresNothing();
     void pressOnControlsDoesNotDrag();
     void touchDragFollowsTheFinger();
+    void screenChangesLeaveNoPartOffTheScreens();
     void keypadOpensUnderTheReadout();
     void keypadClosesWithItsEdit_data();
     void keypadClosesWithItsEdit();
@@ -712,6 +757,42 @@ void TestMinibar::touchDragFollowsTheFinger()
         .release(1, local(onButton + QPoint(40, 40)), m_minibar.get());
     QCoreApplication::processEvents();
     QCOMPARE(m_minibar->pos(), moved);
+}
+
+void TestMinibar::screenChangesLeaveNoPartOffTheScreens()
+{
+    PluggedScreen second;
+    QCOMPARE(QGuiApplication::screens().size(), 2);
+    const QSize size = m_minibar->frameGeometry().size();
+
+    // Across both screens it stays where it is when either changes.
+    m_minibar->move(760, 100);
+    QTRY_COMPARE(m_minibar->pos(), QPoint(760, 100));
+    second.platformScreen->setAvailableGeometry(QRect(800, 0, 800, 580));
+    QTRY_COMPARE(QGuiApplication::screens().at(1)->availableGeometry().height(), 580);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_minibar->pos(), QPoint(760, 100));
+
+    // The work area shrinks under it: pulled up into what is left.
+    m_minibar->move(1000, 500);
+    QTRY_COMPARE(m_minibar->pos(), QPoint(1000, 500));
+    second.platformScreen->setAvailableGeometry(QRect(800, 0, 800, 400));
+    QTRY_COMPARE(m_minibar->pos(), QPoint(1000, 400 - size.height()));
+    QCOMPARE(m_minibar->property("minibarLayerShellPosition").toPoint(), m_minibar->pos());
+
+    // Its screen unplugged: it comes to the screen left, nearest its place.
+    second.unplug();
+    QCOMPARE(QGuiApplication::screens().size(), 1);
+    QTRY_COMPARE(m_minibar->pos(), QPoint(800 - size.width(), 400 - size.height()));
+
+    // Hidden, it is left to the main window, which places it when showing it.
+    PluggedScreen again;
+    m_minibar->move(1000, 100);
+    QTRY_COMPARE(m_minibar->pos(), QPoint(1000, 100));
+    m_minibar->hide();
+    again.unplug();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_minibar->pos(), QPoint(1000, 100));
 }
 
 void TestMinibar::keypadOpensUnderTheReadout()
