@@ -311,7 +311,12 @@ void Minibar::bindSettings()
     SettingsManager *hub = SettingsManager::instance();
     connect(m_frequencyEdit, &TabletNumEdit::valueChanged, hub, &SettingsManager::setFrequency);
     connect(m_frequencyEdit, &TabletNumEdit::unitChanged, hub, &SettingsManager::setFrequencyUnit);
-    connect(m_offsetEdit, &TabletNumEdit::valueChanged, hub, &SettingsManager::setOffset);
+    connect(m_offsetEdit, &TabletNumEdit::valueChanged, hub, [this, hub](double value) {
+        hub->setOffset(value);
+        // The meter's range may reach past the hub's; a hub that already
+        // held its limit says nothing, so the edit shows what it holds.
+        setOffsetState(hub->offset());
+    });
     connect(m_windowEdit, &TabletNumEdit::valueChanged, hub, [this, hub](double value) {
         hub->setWindowMs(windowToMs(value, m_windowEdit->unit()));
         // A window that rounds to the one the hub holds brings no change

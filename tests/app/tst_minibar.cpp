@@ -119,6 +119,7 @@ private slots:
     void windowStateChoosesItsUnit();
     void typedSettingsReachTheHub_data();
     void typedSettingsReachTheHub();
+    void typedOffsetPastTheHubShowsWhatIsHeld();
     void unitChoiceReachesTheHub();
     void relativeSwitchTakesTheLastPower();
     void setToRefTakesTheLastPower();
@@ -431,6 +432,22 @@ void TestMinibar::typedSettingsReachTheHub()
         QCOMPARE(hub->frequencyUnit(), unit);
     // The edit shows what the hub holds.
     QCOMPARE(valueText(m_minibar.get(), qPrintable(edit)), shown);
+}
+
+void TestMinibar::typedOffsetPastTheHubShowsWhatIsHeld()
+{
+    // A meter may allow more offset than the hub keeps (100 dB).
+    SettingsManager *hub = SettingsManager::instance();
+    m_minibar->setOffsetRange(-200.0, 200.0);
+    hub->setOffset(100.0);
+    expand();
+    QTest::mouseClick(child(m_minibar.get(), "OffsetBtn"), Qt::LeftButton);
+    QTRY_VERIFY(keypad()->isVisible());
+    type(QStringLiteral("150"));
+    QTest::mouseClick(unitButton(QStringLiteral("dB")), Qt::LeftButton);
+    QTRY_VERIFY(!keypad()->isVisible());
+    QCOMPARE(hub->offset(), 100.0);
+    QCOMPARE(valueText(m_minibar.get(), "OffsetBtn"), QStringLiteral("100.00 dB"));
 }
 
 void TestMinibar::unitChoiceReachesTheHub()
