@@ -58,10 +58,13 @@ MainWindow::MainWindow(Update::UpdateService *service, QWidget *parent)
     m_baudRateText = QString::number(settings->serialBaudRate());
     m_continuousWidget->setStatus(tr("Disconnected"));
 
-    // Discovery: the first serial scan is started here with a zero-delay
-    // single shot; the timer rescans while nothing is connected.
+    // Discovery: the first scan runs once the event loop does; the timer
+    // rescans while nothing is connected.
+    m_enumeratePorts = availableSerialPortRecords;
+    QTimer::singleShot(0, this, [this] { startSerialScan(false, false); });
     m_discoveryTimer = new QTimer(this);
     m_discoveryTimer->setInterval(200);
+    connect(m_discoveryTimer, &QTimer::timeout, this, &MainWindow::onDiscoveryTick);
 
     connectTitleBar();
     createSources();
@@ -75,8 +78,10 @@ MainWindow::MainWindow(Update::UpdateService *service, QWidget *parent)
 
     sendSettingsToDevice();
 
-    // The routing of readings, the settings connections and the device's
-    // connection signals are made here, in that order.
+    connectReadings();
+    connectSettings();
+    connectDeviceReports();
+    connectDeviceLink();
 
     m_continuousWidget->setAvgCount(settings->avgCount());
     m_continuousWidget->setWindowMs(settings->windowMs());
@@ -97,6 +102,9 @@ MainWindow::~MainWindow()
         delete m_minibar;
         m_minibar = nullptr;
     }
+    // A scan still probing would hold its port beyond the window's end.
+    if (m_scanWatcher)
+        m_scanWatcher->waitForFinished();
     if (m_device) {
         disconnect(m_device, nullptr, this, nullptr);
         m_device->close();
@@ -159,6 +167,7 @@ void MainWindow::connectTitleBar()
                                                      tr("Default preset restored."));
         applyDefaultPreset(true);
     });
+    connect(m_titleBar, &TitleBar::screenshotClicked, this, &MainWindow::onScreenshotClicked);
     connect(m_titleBar, &TitleBar::minibarClicked, this, &MainWindow::toggleMinibar);
     connect(m_titleBar, &TitleBar::menuPanelToggled, this,
             [this](bool visible) { m_rightPropertyDock->setVisible(visible); });

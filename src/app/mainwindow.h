@@ -9,17 +9,30 @@
 //   mainwindow.cpp              construction, layout, title, teardown
 //   mainwindow_close.cpp        the exit question and the window events
 //   mainwindow_minibar.cpp      the minibar and the switch between it and the window
-//   mainwindow_measurement.cpp  starting and stopping a measurement, the settings
-//                               handed to the meter
-//   mainwindow_state.cpp        state files and the Default preset
+//   mainwindow_measurement.cpp  starting and stopping a measurement, simulation
+//                               mode, the settings handed to the meter
+//   mainwindow_routing.cpp      readings to the views, setting changes to the
+//                               sources, the log and the last state, the meter's
+//                               reports, the relative reference
+//   mainwindow_connections.cpp  serial scans, discovery, connecting, switching
+//                               and losing the meter, the "USB Connect" menu and
+//                               the Ethernet connect dialog
+//   mainwindow_screenshot.cpp   the screenshot command
+//   mainwindow_state.cpp        state files, the Default preset, the meter's own
+//                               settings
 
+#include "serialdiscovery.h"
+
+#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
 class FramelessHelper;
+class EthConnectDialog;
 class Minibar;
 class PowerMeterDevice;
 class QActionGroup;
@@ -46,6 +59,10 @@ class UpdateService;
 // any other text, "Hz" among them, is taken as Hz).
 double frequencyToHz(double value, const QString &unit);
 
+// A scanned port as the "USB Connect" menu shows it: without the Windows
+// device prefix "\\.\" (however often it stands in front).
+QString usbConnectMenuLabel(const QString &port);
+
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -66,7 +83,27 @@ public:
     PowerMeterDevice *device() const { return m_device; }
     SimulationDataSource *simulationSource() const { return m_simulationSource; }
     bool isMeasuring() const { return m_measuring; }
+    bool isSimulationMode() const { return m_simulationMode; }
     bool isRestarting() const { return m_restarting; }
+    // The kind of the link that is up (NoLink while none is).
+    LinkKind connectedLinkKind() const { return LinkKind(m_connectedKind); }
+    // The serial port last opened or chosen, as the scan names it.
+    QString currentSerialPort() const { return m_currentSerialPort; }
+    bool isScanning() const { return m_scanning; }
+
+    // Where the serial scans find their ports: the system's list unless
+    // replaced (by tests, which serve meters on pseudo-terminals that the
+    // system does not list). Called from the scan's pool thread as well as
+    // from the GUI thread, so it must be safe on both. Set it before the
+    // event loop runs the first scan.
+    void setSerialPortEnumerator(const SerialPortEnumerator &enumeratePorts);
+
+    // The Device menu's entries, built by the menus: the "USB Connect"
+    // submenu, filled with the scanned meters each time it opens, and the
+    // "Disconnect" action, enabled while a meter is connected. The window
+    // does not own them.
+    void setUsbConnectMenu(QMenu *menu);
+    void setDisconnectAction(QAction *action);
 
     // Where the minibar goes when it takes `window`'s place, on the screen at
     // the window's centre; (0, 0) when either is missing.
@@ -90,7 +127,27 @@ public:
 public slots:
     void startMeasurement();
     void stopMeasurement();
+    // The device's report of a failure: a failed attempt, a lost link, a
+    // refused setting.
+    void onDeviceError(int code, const QString &message);
+    void onScreenshotClicked();
     void toggleMinibar();
+
+    // The "Simulation" action: readings from the simulation source instead of
+    // the meter.
+    void setSimulationMode(bool on);
+    // A port chosen in "USB Connect", or an Ethernet address from the connect
+    // dialog: connects, or switches from the link in use.
+    void requestSerialPort(const QString &port);
+    void requestEthernet(const QString &ip, int port);
+    // "Disconnect": closes the link; no meter is connected automatically
+    // again until a scan lists a new port or the user picks one.
+    void disconnectDevice();
+    // "ETH Connect": the connect dialog, modal, answered with the outcome of
+    // its own Ethernet attempts only.
+    void openEthConnectDialog();
+    // The "USB Connect" submenu from the latest scan.
+    void rebuildUsbConnectMenu();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -121,6 +178,41 @@ private:
     // Measurement.
     void applySettingsToDevice();
     void logMeasurement(const QString &text);
+    // Which source's readings reach the views: the one that was started.
+    bool takesMeterReadings() const { return m_measuring && !m_simulationMode; }
+    bool takesSimulatedReadings() const { return m_measuring && m_simulationMode; }
+
+    // Routing.
+    void connectReadings();
+    void connectSettings();
+    void connectDeviceReports();
+    void logSettingChange(const QString &name, const QString &value);
+    void writeLastState();
+    void takeRelativeReference();
+
+    // Connections.
+    void connectDeviceLink();
+    void startSerialScan(bool refreshMenu, bool autoConnect);
+    void onScanFinished(QFutureWatcher<QStringList> *watcher, const QPointer<QMenu> &menu,
+                        bool refreshMenu, bool autoConnect);
+    void applyScanResult(const QStringList &lines);
+    void keepConnectedPortListed();
+    void autoConnectFirst();
+    void onDiscoveryTick();
+    void connectSerial(const QString &port);
+    void connectEthernet(const QString &address, int port);
+    void startPendingConnection();
+    void onDeviceConnected();
+    void onDeviceDisconnected();
+    // A lost link takes the running state with it (simulation goes on).
+    void stopRunningWithoutMeter();
+    // The link's own status texts give way to "SIMULATION" while it runs.
+    void showLinkStatus(const QString &status);
+    bool isScannedPort(const QString &port) const;
+
+    // The meter's own settings, reported when it connects.
+    void applyDeviceSettings(double frequencyHz, double offsetDb, int avgCount,
+                             bool relativeEnabled);
 
     // State files.
     void restoreWindowFromLastState();
@@ -165,8 +257,8 @@ private:
     QVector<ScanEntry> m_scannedDevices;
 
     // Menus.
-    QMenu *m_usbConnectMenu = nullptr;
-    QAction *m_disconnectAction = nullptr;
+    QPointer<QMenu> m_usbConnectMenu;
+    QPointer<QAction> m_disconnectAction;
     QAction *m_simulationAction = nullptr;
     QActionGroup *m_powerOnStateGroup = nullptr;
 
@@ -181,6 +273,13 @@ private:
     bool m_scanStartLogged = false;
     bool m_osPortsLogged = false;
     bool m_scanResultLogged = false;
+    SerialPortEnumerator m_enumeratePorts;
+    QPointer<QFutureWatcher<QStringList>> m_scanWatcher;
+    // Set while the next scanned port waits its 100 ms: no scan may probe
+    // (and so hold) it meanwhile.
+    bool m_nextPortPending = false;
+    // The open connect dialog, which hears of its own Ethernet attempts.
+    QPointer<EthConnectDialog> m_ethConnectDialog;
 
     double m_offsetMin = -100.0;
     double m_offsetMax = 100.0;

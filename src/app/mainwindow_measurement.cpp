@@ -1,5 +1,5 @@
 // Starting and stopping a measurement on the meter or the simulation source,
-// and the settings both sources are given.
+// switching simulation mode, and the settings both sources are given.
 
 #include "mainwindow.h"
 
@@ -59,6 +59,29 @@ void MainWindow::stopMeasurement()
     updateWindowTitle();
     logMeasurement(simulation ? tr("Simulation measurement stopped.")
                               : tr("Continuous power measurement stopped."));
+}
+
+void MainWindow::setSimulationMode(bool on)
+{
+    if (on == m_simulationMode)
+        return;
+    DeviceLogManager::instance()->logInformation(
+        tr("User Operation"),
+        tr("Setting changed: %1 = %2").arg(tr("Simulation"), on ? tr("Enabled") : tr("Disabled")));
+    if (m_measuring)
+        stopMeasurement();
+    m_simulationMode = on;
+    if (on) {
+        m_titleBar->setStartStopEnabled(true);
+        startMeasurement();
+    } else if (m_serialConnected || m_device->isConnected()) {
+        // The meter measures again, over whichever link it is connected.
+        startMeasurement();
+    } else {
+        m_titleBar->setStartStopEnabled(false);
+        m_continuousWidget->setStatus(tr("Disconnected"));
+    }
+    updateMinibarAvailability();
 }
 
 void MainWindow::applySettingsToDevice()

@@ -22,12 +22,16 @@ void MainWindow::setupMinibar()
     m_minibar->setPower(m_continuousWidget->power());
 
     // Readings that arrive after a stop are dropped here as in the views.
-    const auto showPower = [this](double power, double, double) {
-        if (m_measuring)
-            m_minibar->setPower(power);
-    };
-    connect(m_device, &PowerMeterDevice::measurementReady, m_minibar, showPower);
-    connect(m_simulationSource, &SimulationDataSource::measurementReady, m_minibar, showPower);
+    connect(m_device, &PowerMeterDevice::measurementReady, m_minibar,
+            [this](double power, double, double) {
+                if (takesMeterReadings())
+                    m_minibar->setPower(power);
+            });
+    connect(m_simulationSource, &SimulationDataSource::measurementReady, m_minibar,
+            [this](double power, double, double) {
+                if (takesSimulatedReadings())
+                    m_minibar->setPower(power);
+            });
 
     connect(m_minibar, &Minibar::startStopClicked, this, [this] {
         if (m_measuring)

@@ -1,10 +1,12 @@
 // State files: the last state and the user's saved states, as the main
-// window writes and restores them.
+// window writes and restores them; and the settings a meter reports when it
+// connects.
 
 #include "mainwindow.h"
 
 #include "continuouswidget.h"
 #include "defaultpreset.h"
+#include "minibar.h"
 #include "settingsmanager.h"
 #include "statefile.h"
 
@@ -80,4 +82,54 @@ void MainWindow::showRestoredSettings()
     m_continuousWidget->setRelativeEnabled(settings->relative());
     m_continuousWidget->onStatisticsClicked(settings->statistics());
     m_continuousWidget->reloadGraphConfig();
+}
+
+void MainWindow::applyDeviceSettings(double frequencyHz, double offsetDb, int avgCount,
+                                     bool relativeEnabled)
+{
+    SettingsManager *settings = SettingsManager::instance();
+    const QString powerOnState = settings->powerOnState();
+    // Under the three named power-on states the application's settings win.
+    if (powerOnState == QLatin1String("Default") || powerOnState == QLatin1String("User Preset")
+        || powerOnState == QLatin1String("Last State")) {
+        applySettingsToDevice();
+        return;
+    }
+
+    // Otherwise the meter's own values are taken, in the largest unit that
+    // keeps the number at least 1.
+    QString unit = QStringLiteral("Hz");
+    double frequency = frequencyHz;
+    if (frequencyHz >= 1e9) {
+        unit = QStringLiteral("GHz");
+        frequency = frequencyHz / 1e9;
+    } else if (frequencyHz >= 1e6) {
+        unit = QStringLiteral("MHz");
+        frequency = frequencyHz / 1e6;
+    } else if (frequencyHz >= 1e3) {
+        unit = QStringLiteral("kHz");
+        frequency = frequencyHz / 1e3;
+    }
+    // Stored without a change signal: nothing is logged, the last state is
+    // not rewritten and nothing goes back to the meter.
+    const bool wasBlocked = settings->blockSignals(true);
+    settings->setFrequencyUnit(unit);
+    settings->setFrequency(frequency);
+    settings->setOffset(offsetDb);
+    settings->setAvgCount(avgCount);
+    settings->setRelative(relativeEnabled);
+    settings->blockSignals(wasBlocked);
+
+    m_continuousWidget->setFrequency(frequency, unit);
+    m_continuousWidget->setOffset(offsetDb);
+    m_continuousWidget->setAvgCount(avgCount);
+    m_continuousWidget->setWindowMs(settings->windowMs());
+    m_continuousWidget->setRelativeEnabled(relativeEnabled);
+    if (m_minibar) {
+        m_minibar->setFrequencyState(frequency, unit);
+        m_minibar->setOffsetState(offsetDb);
+        m_minibar->setWindowMsState(settings->windowMs());
+        m_minibar->setGateState(settings->gate());
+        m_minibar->setRelativeState(relativeEnabled, settings->relativeValue());
+    }
 }

@@ -155,6 +155,8 @@ void tst_MainWindow::cleanup()
 MainWindow *tst_MainWindow::newWindow()
 {
     m_window = std::make_unique<MainWindow>(m_service.get());
+    // No serial port of this machine is probed.
+    m_window->setSerialPortEnumerator([] { return QList<SerialPortRecord>(); });
     return m_window.get();
 }
 
@@ -163,8 +165,8 @@ bool tst_MainWindow::connectToMeter(MeterEmulator *emulator)
     if (!emulator->startTcp())
         return false;
     emulator->setReadings({-12.5}, true);
-    m_window->device()->openEth(QStringLiteral("127.0.0.1"), emulator->tcpPort());
     QSignalSpy connected(m_window->device(), &PowerMeterDevice::connected);
+    m_window->requestEthernet(QStringLiteral("127.0.0.1"), emulator->tcpPort());
     return m_window->device()->isConnected() || connected.wait(deviceWaitMs);
 }
 
@@ -254,16 +256,23 @@ void tst_MainWindow::titleFollowsTheMeasurement()
     QVERIFY(!window->isMeasuring());
     QCOMPARE(window->windowTitle(), stopped);
 
+    // A connection starts the measurement at once.
     MeterEmulator emulator;
     QVERIFY(connectToMeter(&emulator));
+    QVERIFY(window->isMeasuring());
+    const QString running = QStringLiteral("Corvalis - Continuous - Running");
+    QCOMPARE(window->windowTitle(), running);
+    emit window->titleBar()->stopClicked();
+    QVERIFY(!window->isMeasuring());
+    QCOMPARE(window->windowTitle(), stopped);
     emit window->titleBar()->startClicked();
     QVERIFY(window->isMeasuring());
-    QCOMPARE(window->windowTitle(), QStringLiteral("Corvalis - Continuous - Running"));
+    QCOMPARE(window->windowTitle(), running);
     // The minibar shows the readings while the measurement runs.
     QTRY_VERIFY_WITH_TIMEOUT(window->minibar()->displayText().contains(QLatin1String("-12.5")),
                              deviceWaitMs);
 
-    emit window->titleBar()->stopClicked();
+    emit window->minibar()->startStopClicked();
     QVERIFY(!window->isMeasuring());
     QCOMPARE(window->windowTitle(), stopped);
     // Readings queued before the stop change nothing afterwards.
@@ -529,7 +538,8 @@ void tst_MainWindow::presetButtonRestoresTheDefault()
     settings->setOffset(-3.5);
     settings->setGate(20);
     settings->setUnit(QStringLiteral("Watt"));
-    QVERIFY(!QFile::exists(lastStatePath()));
+    // Each of those changes rewrote it.
+    QVERIFY(QFile::remove(lastStatePath()));
 
     emit window->titleBar()->presetClicked();
     QCOMPARE(settings->frequency(), 1.0);
