@@ -358,7 +358,10 @@ void tst_MainWindowConnections::pickingAPortDuringAScan()
     QVERIFY(entry);
     const int openingsBefore = b.emulator.connectionCount();
     m_log->mark();
+    const QPointer<QAction> triggered(entry);
     entry->trigger();
+    // The request rebuilds the menu only after the action's signal.
+    QVERIFY(triggered);
     QTRY_COMPARE_WITH_TIMEOUT(window->continuousWidget()->status(), tr("Connecting..."),
                               windowWaitMs);
     QTest::qWait(100);

@@ -1,4 +1,491 @@
+// The main window's road of readings and settings, end to end with the meter
+// emulator over TCP: readings that arrive after Stop are dropped, each setting
+// change is logged once and rewrites the last state while restoring and
+// adopting write nothing, the meter's settings on connection, simulation mode
+// switched while a meter measures, the relative reference, the meter's
+// network report, and the screenshot with its toast, also when the file
+// cannot be written.
+
+#include "windowtestsupport.h"
+
+#include "continuouswidget.h"
+#include "defaultpreset.h"
+#include "guicontext.h"
+#include "minibar.h"
+#include "powermeterdevice.h"
+#include "settingsmanager.h"
+#include "simulationdatasource.h"
+#include "statefile.h"
+#include "titlebar.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLoggingCategory>
 #include <QtTest>
-class tst_MainWindowRouting : public QObject { Q_OBJECT };
+
+namespace {
+
+QString tr(const char *source)
+{
+    return QCoreApplication::translate("MainWindow", source);
+}
+
+QString information(const char *category, const QString &text)
+{
+    return QStringLiteral("[Information] [%1] %2").arg(tr(category), text);
+}
+
+QString settingChanged(const QString &name, const QString &value)
+{
+    return information("User Operation", QStringLiteral("Setting changed: %1 = %2").arg(name, value));
+}
+
+QStringList settingLines(const OperationLog &log)
+{
+    return log.shownWith(QStringLiteral("Setting changed"));
+}
+
+int readCommands(const MeterEmulator &meter)
+{
+    int reads = 0;
+    for (const QByteArray &command : meter.receivedCommands()) {
+        if (command == "READ?")
+            ++reads;
+    }
+    return reads;
+}
+
+bool hasSetCommand(const MeterEmulator &meter, const QByteArray &prefix)
+{
+    for (const QByteArray &command : meter.receivedCommands()) {
+        if (command.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
+// The window measuring over TCP on the emulator.
+bool connectOverEthernet(MainWindow *window, MeterEmulator *meter)
+{
+    if (!meter->startTcp())
+        return false;
+    SettingsManager::instance()->setEthAddress(QStringLiteral("127.0.0.1"));
+    SettingsManager::instance()->setEthPort(meter->tcpPort());
+    window->requestEthernet(QStringLiteral("127.0.0.1"), meter->tcpPort());
+    return QTest::qWaitFor([window] { return window->isMeasuring() && window->device()->isConnected(); },
+                           windowWaitMs);
+}
+
+void applySetting(const QString &setting, const QVariant &value)
+{
+    SettingsManager *hub = SettingsManager::instance();
+    if (setting == QLatin1String("frequency"))
+        hub->setFrequency(value.toDouble());
+    else if (setting == QLatin1String("frequencyUnit"))
+        hub->setFrequencyUnit(value.toString());
+    else if (setting == QLatin1String("offset"))
+        hub->setOffset(value.toDouble());
+    else if (setting == QLatin1String("window"))
+        hub->setWindowMs(value.toInt());
+    else if (setting == QLatin1String("gate"))
+        hub->setGate(value.toInt());
+    else if (setting == QLatin1String("relative"))
+        hub->setRelative(value.toBool());
+    else if (setting == QLatin1String("unit"))
+        hub->setUnit(value.toString());
+    else if (setting == QLatin1String("analog"))
+        hub->setAnalog(value.toBool());
+    else if (setting == QLatin1String("statistics"))
+        hub->setStatistics(value.toBool());
+    else if (setting == QLatin1String("lineWidth"))
+        hub->setGraphLineWidth(value.toInt());
+    else
+        qFatal("no such setting: %s", qPrintable(setting));
+}
+
+// A label of the toast shown over the window, or null.
+QLabel *toastLabel(QWidget *window, const char *name)
+{
+    QWidget *toast = window->findChild<QWidget *>(QStringLiteral("NotificationMessage"));
+    return toast && toast->isVisible() ? toast->findChild<QLabel *>(QLatin1String(name)) : nullptr;
+}
+
+} // namespace
+
+class tst_MainWindowRouting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void readingsAfterStopAreDropped();
+    void settingChangesAreLoggedOnce_data();
+    void settingChangesAreLoggedOnce();
+    void meterSettingsOnConnection_data();
+    void meterSettingsOnConnection();
+    void simulationWhileAMeterMeasures();
+    void relativeReferenceFromPageAndMinibar();
+    void networkReportIsLogged();
+    void screenshot();
+    void screenshotThatCannotBeWritten();
+
+private:
+    std::unique_ptr<ShellAppFolder> m_folder;
+    std::unique_ptr<OperationLog> m_log;
+};
+
+void tst_MainWindowRouting::initTestCase()
+{
+    m_folder = std::make_unique<ShellAppFolder>();
+    m_log = std::make_unique<OperationLog>();
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+}
+
+void tst_MainWindowRouting::init()
+{
+    // Every case starts from the Default preset, before any window listens.
+    applyDefaultPresetSettings();
+    SettingsManager::instance()->setPowerOnState(QStringLiteral("Default"));
+    QFile::remove(lastStateFilePath());
+    QDir(QDir(applicationDir()).filePath(QStringLiteral("images"))).removeRecursively();
+    QFile::remove(QDir(applicationDir()).filePath(QStringLiteral("images")));
+    m_log->mark();
+}
+
+void tst_MainWindowRouting::readingsAfterStopAreDropped()
+{
+    MeterEmulator meter;
+    meter.setReadings({-12.5}, true);
+    PortBoard board;
+    WindowBench bench(board);
+    MainWindow *window = bench.window.get();
+    Continuous::Internal::ContinuousWidget *page = window->continuousWidget();
+    QVERIFY(connectOverEthernet(window, &meter));
+    QTRY_COMPARE_WITH_TIMEOUT(page->power(), -12.5, windowWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(window->minibar()->displayText().contains(QLatin1String("-12.5")),
+                             windowWaitMs);
+
+    // The simulation source, not started, is not listened to.
+    emit window->simulationSource()->measurementReady(-66.0, -60.0, -63.0);
+    QCOMPARE(page->power(), -12.5);
+
+    // The meter answers -40 from now on; no such reading can be delivered
+    // before the stop, and all that come after it are dropped.
+    meter.setReadings({-40.0}, true);
+    window->stopMeasurement();
+    const int reads = readCommands(meter);
+    emit window->device()->measurementReady(-77.0, -70.0, -75.0);
+    QTest::qWait(300);
+    QVERIFY(readCommands(meter) <= reads + 1);
+    QCOMPARE(page->power(), -12.5);
+    QCOMPARE(page->pkValue(), -12.5);
+    QVERIFY(!window->minibar()->displayText().contains(QLatin1String("-40")));
+    QVERIFY(!window->minibar()->displayText().contains(QLatin1String("-77")));
+
+    window->startMeasurement();
+    QTRY_COMPARE_WITH_TIMEOUT(page->power(), -40.0, windowWaitMs);
+}
+
+void tst_MainWindowRouting::settingChangesAreLoggedOnce_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("frequency") << "frequency" << QVariant(2.4)
+                               << QStringList {settingChanged("Frequency", "2.4 GHz")};
+    QTest::newRow("frequency unit")
+        << "frequencyUnit" << QVariant("MHz")
+        << QStringList {settingChanged("Frequency Unit", "MHz (1000 MHz)"),
+                        settingChanged("Frequency", "1000 MHz")};
+    QTest::newRow("offset") << "offset" << QVariant(-3.25)
+                            << QStringList {settingChanged("Level Offset", "-3.25 dB")};
+    QTest::newRow("window") << "window" << QVariant(1000)
+                            << QStringList {settingChanged("Window", "1000 ms"),
+                                            settingChanged("Average Count", "200")};
+    QTest::newRow("gate") << "gate" << QVariant(10)
+                          << QStringList {settingChanged("Gate", "10 ms"),
+                                          settingChanged("Average Count", "50")};
+    QTest::newRow("relative") << "relative" << QVariant(true)
+                              << QStringList {settingChanged("Relative", "Enabled")};
+    QTest::newRow("power unit") << "unit" << QVariant("W")
+                                << QStringList {settingChanged("Power Unit", "W")};
+    QTest::newRow("analog") << "analog" << QVariant(true)
+                            << QStringList {settingChanged("Analog", "Enabled")};
+    QTest::newRow("statistics") << "statistics" << QVariant(false)
+                                << QStringList {settingChanged("Statistics", "Disabled")};
+    QTest::newRow("graph") << "lineWidth" << QVariant(4)
+                           << QStringList {settingChanged("Graph Settings", "Updated")};
+}
+
+void tst_MainWindowRouting::settingChangesAreLoggedOnce()
+{
+    QFETCH(QString, setting);
+    QFETCH(QVariant, value);
+    QFETCH(QStringList, lines);
+
+    // Built over a last state of its own, and then given the meter's
+    // settings: neither is the user's change.
+    StateFileWindow previous;
+    previous.width = 900;
+    previous.height = 600;
+    QVERIFY(writeStateFile(lastStateFilePath(), previous));
+    MeterEmulator meter;
+    meter.updateState([](MeterState &state) { state.frequencyHz = 5.8e9; });
+    PortBoard board;
+    WindowBench bench(board);
+    MainWindow *window = bench.window.get();
+    QCOMPARE(window->size(), QSize(900, 600));
+    QVERIFY(connectOverEthernet(window, &meter));
+    // The application's frequency reaches the meter (power-on state
+    // "Default").
+    QTRY_COMPARE_WITH_TIMEOUT(meter.state().frequencyHz, 1e9, windowWaitMs);
+    QVERIFY2(settingLines(*m_log).isEmpty(), qPrintable(settingLines(*m_log).join('\n')));
+
+    QVERIFY(QFile::remove(lastStateFilePath()));
+    applySetting(setting, value);
+    QCOMPARE(settingLines(*m_log), lines);
+    // The change rewrote the last state.
+    QVERIFY(readStateFileWindow(lastStateFilePath()));
+}
+
+void tst_MainWindowRouting::meterSettingsOnConnection_data()
+{
+    QTest::addColumn<QString>("powerOnState");
+    QTest::addColumn<bool>("adopted");
+    QTest::newRow("Default") << "Default" << false;
+    QTest::newRow("Last State") << "Last State" << false;
+    QTest::newRow("another text") << "Meter" << true;
+}
+
+void tst_MainWindowRouting::meterSettingsOnConnection()
+{
+    QFETCH(QString, powerOnState);
+    QFETCH(bool, adopted);
+    SettingsManager *hub = SettingsManager::instance();
+    hub->setPowerOnState(powerOnState);
+    hub->setOffset(1.5);
+    MeterEmulator meter;
+    meter.updateState([](MeterState &state) {
+        state.frequencyHz = 2.4e9;
+        state.offsetDb = -2.0;
+        state.avgCount = 8;
+    });
+    PortBoard board;
+    WindowBench bench(board);
+    MainWindow *window = bench.window.get();
+    m_log->mark();
+    QVERIFY(connectOverEthernet(window, &meter));
+
+    Continuous::Internal::ContinuousWidget *page = window->continuousWidget();
+    if (adopted) {
+        // The meter's own values, in the hub and the views, without a word.
+        QTRY_COMPARE_WITH_TIMEOUT(hub->frequency(), 2.4, windowWaitMs);
+        QCOMPARE(hub->frequencyUnit(), QStringLiteral("GHz"));
+        QCOMPARE(hub->offset(), -2.0);
+        QCOMPARE(page->offset(), -2.0);
+        QCOMPARE(page->frequencyUnit(), QStringLiteral("GHz"));
+        QTest::qWait(200);
+        QVERIFY(!hasSetCommand(meter, "FREQ "));
+        QVERIFY(!hasSetCommand(meter, "OFFS "));
+        QCOMPARE(meter.state().frequencyHz, 2.4e9);
+    } else {
+        // The application's own values go to the meter.
+        QTRY_COMPARE_WITH_TIMEOUT(meter.state().offsetDb, 1.5, windowWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(meter.state().frequencyHz, 1e9, windowWaitMs);
+        QCOMPARE(hub->frequency(), 1.0);
+        QCOMPARE(hub->offset(), 1.5);
+    }
+    QVERIFY2(settingLines(*m_log).isEmpty(), qPrintable(settingLines(*m_log).join('\n')));
+}
+
+void tst_MainWindowRouting::simulationWhileAMeterMeasures()
+{
+    MeterEmulator meter;
+    meter.setReadings({-40.0}, true);
+    PortBoard board;
+    WindowBench bench(board);
+    MainWindow *window = bench.window.get();
+    Continuous::Internal::ContinuousWidget *page = window->continuousWidget();
+    auto *startStop
+        = window->titleBar()->findChild<QAbstractButton *>(QStringLiteral("startStopButton"));
+    QVERIFY(connectOverEthernet(window, &meter));
+    QTRY_COMPARE_WITH_TIMEOUT(page->power(), -40.0, windowWaitMs);
+
+    // On: the meter stops, the simulation (about -10 dBm) runs.
+    m_log->mark();
+    window->setSimulationMode(true);
+    QVERIFY(window->isMeasuring());
+    QCOMPARE(page->status(), tr("SIMULATION"));
+    QTRY_VERIFY_WITH_TIMEOUT(page->power() > -20.0, windowWaitMs);
+    QTest::qWait(100);
+    int reads = readCommands(meter);
+    QTest::qWait(300);
+    QCOMPARE(readCommands(meter), reads);
+    QCOMPARE(m_log->shown(),
+             QStringList({settingChanged("Simulation", "Enabled"),
+                          information("Measurement", tr("Continuous power measurement stopped.")),
+                          information("Measurement", tr("Simulation measurement started."))}));
+
+    // A setting the idle meter refuses meanwhile leaves its link alone.
+    meter.setFault("OFFS *", MeterFault::fail());
+    SettingsManager::instance()->setOffset(2.0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->shownWith(QStringLiteral("[Error]")).size(), 1, windowWaitMs);
+    QTest::qWait(100);
+    QVERIFY(window->device()->isConnected());
+    QCOMPARE(page->status(), tr("SIMULATION"));
+    meter.clearFaults();
+
+    // Off: the meter measures again.
+    m_log->mark();
+    window->setSimulationMode(false);
+    QCOMPARE(page->status(), tr("MEASURING"));
+    QTRY_COMPARE_WITH_TIMEOUT(page->power(), -40.0, windowWaitMs);
+    reads = readCommands(meter);
+    QTRY_VERIFY_WITH_TIMEOUT(readCommands(meter) > reads, windowWaitMs);
+    QCOMPARE(m_log->shown(),
+             QStringList({settingChanged("Simulation", "Disabled"),
+                          information("Measurement", tr("Simulation measurement stopped.")),
+                          information("Measurement", tr("Continuous power measurement started."))}));
+
+    // Without a meter the simulation runs on its own, and discovery goes on.
+    window->setSimulationMode(true);
+    window->disconnectDevice();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->device()->isConnected(), windowWaitMs);
+    QTest::qWait(50);
+    QVERIFY(window->isMeasuring());
+    QCOMPARE(page->status(), tr("SIMULATION"));
+    QVERIFY(startStop->isEnabled());
+    QVERIFY(bench.discoveryTimer()->isActive());
+    auto *minibarStartStop
+        = window->minibar()->findChild<QAbstractButton *>(QStringLiteral("minibarControlBtn"));
+    QVERIFY(minibarStartStop->isEnabled());
+    window->setSimulationMode(false);
+    QVERIFY(!window->isMeasuring());
+    QCOMPARE(page->status(), tr("Disconnected"));
+    QVERIFY(!startStop->isEnabled());
+    QVERIFY(!minibarStartStop->isEnabled());
+}
+
+void tst_MainWindowRouting::relativeReferenceFromPageAndMinibar()
+{
+    MeterEmulator meter;
+    meter.setReadings({-12.5}, true);
+    PortBoard board;
+    WindowBench bench(board);
+    MainWindow *window = bench.window.get();
+    Continuous::Internal::ContinuousWidget *page = window->continuousWidget();
+    QVERIFY(connectOverEthernet(window, &meter));
+    QTRY_COMPARE_WITH_TIMEOUT(page->power(), -12.5, windowWaitMs);
+
+    m_log->mark();
+    emit page->toRefClicked();
+    QCOMPARE(SettingsManager::instance()->relativeValue(), -12.5);
+    QCOMPARE(page->relativeValue(), -12.5);
+
+    meter.setReadings({-20.25}, true);
+    QTRY_COMPARE_WITH_TIMEOUT(page->power(), -20.25, windowWaitMs);
+    emit window->minibar()->setToRefClicked();
+    QCOMPARE(SettingsManager::instance()->relativeValue(), -20.25);
+    QCOMPARE(settingLines(*m_log), QStringList({settingChanged("Relative Reference", "-12.5"),
+                                                settingChanged("Relative Reference", "-20.25")}));
+}
+
+void tst_MainWindowRouting::networkReportIsLogged()
+{
+    MeterEmulator meter;
+    PortBoard board;
+    WindowBench bench(board);
+    MainWindow *window = bench.window.get();
+    QVERIFY(connectOverEthernet(window, &meter));
+    m_log->mark();
+    window->device()->queryEthConfig();
+    const QString expected = information(
+        "Network", tr("Device network settings read: IP %1, port %2, subnet mask %3, gateway %4.")
+                       .arg("192.168.1.1", "4001", "255.255.255.0", "192.168.1.254"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->shown(), QStringList {expected}, windowWaitMs);
+}
+
+void tst_MainWindowRouting::screenshot()
+{
+    PortBoard board;
+    WindowBench bench(board);
+    MainWindow *window = bench.window.get();
+    Utils::GUIContext::instance()->setMainWindow(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    const QDateTime before = QDateTime::currentDateTime();
+    emit window->titleBar()->screenshotClicked();
+    const QDateTime after = QDateTime::currentDateTime();
+
+    // The file, named after the time, holds the whole window.
+    const QDir images(QDir(applicationDir()).filePath(QStringLiteral("images")));
+    const QStringList files = images.entryList({QStringLiteral("*.png")}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const QString name = files.first();
+    QVERIFY2(name == before.toString(QStringLiteral("yyyyMMdd_HHmmss")) + ".png"
+                 || name == after.toString(QStringLiteral("yyyyMMdd_HHmmss")) + ".png",
+             qPrintable(name));
+    QImageReader reader(images.filePath(name));
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage shot = reader.read();
+    QCOMPARE(shot.size(), window->size() * window->devicePixelRatioF());
+    QCOMPARE(QGuiApplication::clipboard()->image().size(), shot.size());
+
+    // The toast names it.
+    QTRY_VERIFY_WITH_TIMEOUT(toastLabel(window, "titleLabel"), windowWaitMs);
+    QLabel *title = toastLabel(window, "titleLabel");
+    QCOMPARE(title->text(), tr("Screenshot completed."));
+    QCOMPARE(toastLabel(window, "contentLabel")->text(),
+             QStringLiteral("Local/") + name);
+    QLabel *icon = toastLabel(window, "iconLabel");
+    QVERIFY(icon && icon->isVisible() && !icon->pixmap(Qt::ReturnByValue).isNull());
+    // A screenshot that was saved is not logged.
+    QVERIFY(m_log->shownWith(tr("System")).isEmpty());
+    Utils::GUIContext::instance()->setMainWindow(nullptr);
+}
+
+void tst_MainWindowRouting::screenshotThatCannotBeWritten()
+{
+    // A file stands where the folder should be.
+    const QString images = QDir(applicationDir()).filePath(QStringLiteral("images"));
+    QFile blocker(images);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    PortBoard board;
+    WindowBench bench(board);
+    MainWindow *window = bench.window.get();
+    Utils::GUIContext::instance()->setMainWindow(window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QGuiApplication::clipboard()->clear();
+    window->onScreenshotClicked();
+
+    // Reported as a failure, with the copy on the clipboard.
+    QVERIFY(QFileInfo(images).isFile());
+    QVERIFY(!QGuiApplication::clipboard()->image().isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(toastLabel(window, "titleLabel"), windowWaitMs);
+    QLabel *title = toastLabel(window, "titleLabel");
+    QCOMPARE(title->text(), tr("Screenshot not saved."));
+    const QString cause = tr("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(images));
+    QCOMPARE(toastLabel(window, "contentLabel")->text(),
+             tr("Only copied to the clipboard: %1").arg(cause));
+    const QStringList lines = m_log->shownWith(tr("System"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(QStringLiteral("[Error] [%1] ").arg(tr("System"))),
+             qPrintable(lines.first()));
+    QVERIFY2(lines.first().endsWith(cause), qPrintable(lines.first()));
+    Utils::GUIContext::instance()->setMainWindow(nullptr);
+}
+
 QTEST_MAIN(tst_MainWindowRouting)
 #include "tst_mainwindowrouting.moc"

@@ -216,7 +216,8 @@ private:
 class WindowBench
 {
 public:
-    explicit WindowBench(const PortBoard &board)
+    explicit WindowBench(PortBoard &board)
+        : m_board(board)
     {
         m_service = std::make_unique<Update::UpdateService>();
         window = std::make_unique<MainWindow>(m_service.get());
@@ -224,6 +225,8 @@ public:
     }
     ~WindowBench()
     {
+        // A test that failed while holding a scan must not wait for it here.
+        m_board.holdScans(false);
         // Goes without the exit question.
         window->setRestarting();
         window.reset();
@@ -243,5 +246,6 @@ public:
     std::unique_ptr<MainWindow> window;
 
 private:
+    PortBoard &m_board;
     std::unique_ptr<Update::UpdateService> m_service;
 };
