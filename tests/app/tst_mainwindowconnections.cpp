@@ -568,15 +568,17 @@ void tst_MainWindowConnections::pulledLinkWhileMeasuring()
     QCOMPARE(page->status(), tr("MEASURING"));
 
     if (language != QLatin1String("English")) {
-        // Each line of the cycle, level and category included, is written in
-        // the user's language: none reads as its English source.
+        // Each line of the cycle, level, category and text, is written in
+        // the user's language: none of the three reads as its English source.
         languages->setLanguage("English");
         const QStringList english = whilePulled() + cameBack();
+        static const QRegularExpression parts(QStringLiteral("^\\[(.*)\\] \\[(.*)\\] (.*)$"));
         for (int i = 0; i < cycle.size(); ++i) {
-            const QString written = cycle.at(i).section(QLatin1Char(' '), 0, 1);
-            QVERIFY2(written != english.at(i).section(QLatin1Char(' '), 0, 1),
-                     qPrintable(cycle.at(i)));
-            QVERIFY2(cycle.at(i) != english.at(i), qPrintable(cycle.at(i)));
+            const QRegularExpressionMatch written = parts.match(cycle.at(i));
+            const QRegularExpressionMatch source = parts.match(english.at(i));
+            QVERIFY(written.hasMatch() && source.hasMatch());
+            for (int part = 1; part <= 3; ++part)
+                QVERIFY2(written.captured(part) != source.captured(part), qPrintable(cycle.at(i)));
         }
     }
 }

@@ -43,7 +43,8 @@ QString information(const char *category, const QString &text)
 
 QString settingChanged(const QString &name, const QString &value)
 {
-    return information("User Operation", QStringLiteral("Setting changed: %1 = %2").arg(name, value));
+    return information("User Operation",
+                       QStringLiteral("Setting changed: %1 = %2").arg(name, value));
 }
 
 QStringList settingLines(const OperationLog &log)
@@ -78,8 +79,9 @@ bool connectOverEthernet(MainWindow *window, MeterEmulator *meter)
     SettingsManager::instance()->setEthAddress(QStringLiteral("127.0.0.1"));
     SettingsManager::instance()->setEthPort(meter->tcpPort());
     window->requestEthernet(QStringLiteral("127.0.0.1"), meter->tcpPort());
-    return QTest::qWaitFor([window] { return window->isMeasuring() && window->device()->isConnected(); },
-                           windowWaitMs);
+    return QTest::qWaitFor(
+        [window] { return window->isMeasuring() && window->device()->isConnected(); },
+        windowWaitMs);
 }
 
 void applySetting(const QString &setting, const QVariant &value)
@@ -350,10 +352,11 @@ void tst_MainWindowRouting::simulationWhileAMeterMeasures()
     QTRY_COMPARE_WITH_TIMEOUT(page->power(), -40.0, windowWaitMs);
     reads = readCommands(meter);
     QTRY_VERIFY_WITH_TIMEOUT(readCommands(meter) > reads, windowWaitMs);
-    QCOMPARE(m_log->shown(),
-             QStringList({settingChanged("Simulation", "Disabled"),
-                          information("Measurement", tr("Simulation measurement stopped.")),
-                          information("Measurement", tr("Continuous power measurement started."))}));
+    QCOMPARE(
+        m_log->shown(),
+        QStringList({settingChanged("Simulation", "Disabled"),
+                     information("Measurement", tr("Simulation measurement stopped.")),
+                     information("Measurement", tr("Continuous power measurement started."))}));
 
     // Without a meter the simulation runs on its own, and discovery goes on.
     window->setSimulationMode(true);
@@ -394,8 +397,9 @@ void tst_MainWindowRouting::relativeReferenceFromPageAndMinibar()
     QTRY_COMPARE_WITH_TIMEOUT(page->power(), -20.25, windowWaitMs);
     emit window->minibar()->setToRefClicked();
     QCOMPARE(SettingsManager::instance()->relativeValue(), -20.25);
-    QCOMPARE(settingLines(*m_log), QStringList({settingChanged("Relative Reference", "-12.5"),
-                                                settingChanged("Relative Reference", "-20.25")}));
+    QCOMPARE(settingLines(*m_log),
+             QStringList({settingChanged("Relative Reference", "-12.5"),
+                          settingChanged("Relative Reference", "-20.25")}));
 }
 
 void tst_MainWindowRouting::networkReportIsLogged()
@@ -408,8 +412,9 @@ void tst_MainWindowRouting::networkReportIsLogged()
     m_log->mark();
     window->device()->queryEthConfig();
     const QString expected = information(
-        "Network", tr("Device network settings read: IP %1, port %2, subnet mask %3, gateway %4.")
-                       .arg("192.168.1.1", "4001", "255.255.255.0", "192.168.1.254"));
+        "Network",
+        tr("Device network settings read: IP %1, port %2, subnet mask %3, gateway %4.")
+            .arg("192.168.1.1", "4001", "255.255.255.0", "192.168.1.254"));
     QTRY_COMPARE_WITH_TIMEOUT(m_log->shown(), QStringList {expected}, windowWaitMs);
 }
 
@@ -444,8 +449,7 @@ void tst_MainWindowRouting::screenshot()
     QTRY_VERIFY_WITH_TIMEOUT(toastLabel(window, "titleLabel"), windowWaitMs);
     QLabel *title = toastLabel(window, "titleLabel");
     QCOMPARE(title->text(), tr("Screenshot completed."));
-    QCOMPARE(toastLabel(window, "contentLabel")->text(),
-             QStringLiteral("Local/") + name);
+    QCOMPARE(toastLabel(window, "contentLabel")->text(), QStringLiteral("Local/") + name);
     QLabel *icon = toastLabel(window, "iconLabel");
     QVERIFY(icon && icon->isVisible() && !icon->pixmap(Qt::ReturnByValue).isNull());
     // A screenshot that was saved is not logged.
@@ -476,7 +480,8 @@ void tst_MainWindowRouting::screenshotThatCannotBeWritten()
     QTRY_VERIFY_WITH_TIMEOUT(toastLabel(window, "titleLabel"), windowWaitMs);
     QLabel *title = toastLabel(window, "titleLabel");
     QCOMPARE(title->text(), tr("Screenshot not saved."));
-    const QString cause = tr("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(images));
+    const QString cause
+        = tr("The folder %1 cannot be created.").arg(QDir::toNativeSeparators(images));
     QCOMPARE(toastLabel(window, "contentLabel")->text(),
              tr("Only copied to the clipboard: %1").arg(cause));
     const QStringList lines = m_log->shownWith(tr("System"));

@@ -41,15 +41,9 @@ MainWindowStage::MainWindowStage(Shooter &shooter, const QSize &size, bool stati
             + (m_clockRunning.isValid() ? m_clockRunning.elapsed() : 0);
     });
 
-    // What simulation mode shows: the source running, its readings on the
-    // page, the title bar's Stop button.
-    SimulationDataSource *simulation = m_window->simulationSource();
-    simulation->seedNoise(7);
-    QObject::connect(simulation, &SimulationDataSource::measurementReady, shownPage,
-                     &ContinuousWidget::setMeasurement);
-    m_window->titleBar()->setStartStopEnabled(true);
-    m_window->titleBar()->setRunning(true);
-    shownPage->setStatus(QCoreApplication::translate("MainWindow", "SIMULATION"));
+    // No serial port of this machine is probed for the shots.
+    m_window->setSerialPortEnumerator([] { return QList<SerialPortRecord>(); });
+    m_window->simulationSource()->seedNoise(7);
 
     const QRect place = shooter.mainWindow()->geometry();
     m_window->setGeometry(QRect(place.topLeft(), size));
@@ -57,8 +51,10 @@ MainWindowStage::MainWindowStage(Shooter &shooter, const QSize &size, bool stati
     m_window->raise();
     m_window->activateWindow();
     shooter.settle();
-    shownPage->resetStatistics();
-    simulation->start();
+    // Simulation mode as the System menu switches it on: the window feeds
+    // the page from the source and shows "SIMULATION" and Stop.
+    m_window->setSimulationMode(true);
+    SimulationDataSource *simulation = m_window->simulationSource();
     const int gate = settings->gate();
     for (int t = 0; t < historyMs; t += gate) {
         m_clockHistory += gate;

@@ -1,9 +1,8 @@
 #pragma once
 
-// The program's main window on screen over the stand-in, at a given size,
-// with its simulation source feeding the page as a running simulation does:
-// the chart is first given a history, then runs on in real time. Shared by
-// the scenes that show the whole window.
+// The program's main window on screen over the stand-in, at a given size, in
+// its own simulation mode: the chart is first given a history, then runs on
+// in real time. Shared by the scenes that show the whole window.
 
 #include <QElapsedTimer>
 #include <QSize>

@@ -84,6 +84,8 @@ int main(int argc, char *argv[])
     GeometryReporter reporter;
     Update::UpdateService updateService;
     auto *window = new MainWindow(&updateService);
+    // The check needs no meter: no serial port of this machine is probed.
+    window->setSerialPortEnumerator([] { return QList<SerialPortRecord>(); });
     window->setWindowTitle(QStringLiteral("Corvalis window check"));
     window->setGeometry(100, 100, 850, 580);
     reporter.watch(window, QStringLiteral("main"));
