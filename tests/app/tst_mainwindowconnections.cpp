@@ -128,6 +128,7 @@ private slots:
     void pulledLinkWhileMeasuring_data();
     void pulledLinkWhileMeasuring();
     void errorFromAMeterThatStaysConnected();
+    void silentMeterWhileMeasuring();
 
 private:
     std::unique_ptr<ShellAppFolder> m_folder;
@@ -628,6 +629,45 @@ void tst_MainWindowConnections::errorFromAMeterThatStaysConnected()
                                      "Please check the device and connection cable."))}));
     QCOMPARE(m_log->shownWith(level("Error")).size(), 1);
     verifyStoppedWithoutMeter(window);
+}
+
+void tst_MainWindowConnections::silentMeterWhileMeasuring()
+{
+    MeterEmulator meter;
+    meter.setReadings({-12.5}, true);
+    QVERIFY2(meter.startTcp(), qPrintable(meter.errorString()));
+    PortBoard board;
+    WindowBench bench(board);
+    MainWindow *window = bench.window.get();
+    SettingsManager::instance()->setEthAddress(QStringLiteral("127.0.0.1"));
+    SettingsManager::instance()->setEthPort(meter.tcpPort());
+    window->requestEthernet(QStringLiteral("127.0.0.1"), meter.tcpPort());
+    QTRY_COMPARE_WITH_TIMEOUT(window->continuousWidget()->power(), -12.5, windowWaitMs);
+
+    // The meter stops answering: its time-out gives the link up, once.
+    m_log->mark();
+    meter.setLinkFault(MeterFault::silent());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_log->shownWith(level("Reminder")).isEmpty(), windowWaitMs);
+    verifyStoppedWithoutMeter(window);
+    QTest::qWait(1500);
+    const QStringList lost = {
+        line("Error", "Device",
+             tr("The power meter reported an error. Please check the device connection and try "
+                "again.")
+                 + QStringLiteral(" ")
+                 + tr("Details: %1 (code %2)").arg("STATUS_ERROR_TIMEOUT", "-6")),
+        line("Reminder", "Device",
+             tr("The power meter connection was interrupted. Please check the device and "
+                "connection cable.")),
+    };
+    QCOMPARE(m_log->shown(), lost);
+
+    // Ethernet is connected again only when asked.
+    meter.clearFaults();
+    QVERIFY(!window->device()->isConnected());
+    window->requestEthernet(QStringLiteral("127.0.0.1"), meter.tcpPort());
+    QTRY_VERIFY_WITH_TIMEOUT(window->isMeasuring() && window->device()->isConnected(),
+                             windowWaitMs);
 }
 
 QTEST_MAIN(tst_MainWindowConnections)
