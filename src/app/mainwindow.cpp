@@ -73,10 +73,12 @@ MainWindow::MainWindow(Update::UpdateService *service, QWidget *parent)
     // of it is logged or written back as a change.
     m_restoringState = true;
     restoreWindowFromLastState();
-    // The power-on state is restored here, after the window's own geometry.
+    restorePowerOnState();
     m_restoringState = false;
 
-    sendSettingsToDevice();
+    // Whatever was restored (or nothing), the meter and the simulation
+    // source start from the settings as they now stand.
+    applySettingsToDevice();
 
     connectReadings();
     connectSettings();
@@ -184,16 +186,6 @@ void MainWindow::createSources()
     m_simulationSource = new SimulationDataSource(this);
     m_simulationSource->setGate(settings->gate());
     m_simulationSource->setAvgCount(settings->avgCount());
-}
-
-void MainWindow::sendSettingsToDevice()
-{
-    SettingsManager *settings = SettingsManager::instance();
-    m_device->setFrequency(frequencyToHz(settings->frequency(), settings->frequencyUnit()));
-    m_device->setOffset(settings->offset());
-    m_device->setAvgCount(settings->avgCount());
-    m_device->setGate(settings->gate());
-    m_device->setRelative(settings->relative());
 }
 
 void MainWindow::showTestNoticeIfAsked()

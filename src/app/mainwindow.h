@@ -124,6 +124,18 @@ public:
     // chart starts afresh.
     void applyDefaultPreset(bool writeLastState);
 
+    // The "Power On State" submenu's exclusive group, whose actions carry the
+    // stored names ("Default", "User Preset", "Last State") as data. Built by
+    // the menus; the window does not own it. Setting it checks the stored
+    // choice.
+    void setPowerOnStateGroup(QActionGroup *group);
+    // Checks the action of the stored power-on state, "Default" when none
+    // matches; nothing while there is no group. Public for the tests.
+    void updatePowerOnStateMenu();
+    // An existing state file picked in the data folder, "" when the user
+    // cancelled. Public for the tests.
+    QString choosePresetFile();
+
 public slots:
     void startMeasurement();
     void stopMeasurement();
@@ -132,6 +144,12 @@ public slots:
     void onDeviceError(int code, const QString &message);
     void onScreenshotClicked();
     void toggleMinibar();
+
+    // "Save State": the whole state under a name the user chooses in the data
+    // folder. "Recall State": a saved state applied, which also becomes the
+    // last state. Cancelling either changes nothing.
+    void saveStateAs();
+    void recallState();
 
     // The "Simulation" action: readings from the simulation source instead of
     // the meter.
@@ -166,7 +184,6 @@ private:
     void buildRightPanel();
     void connectTitleBar();
     void createSources();
-    void sendSettingsToDevice();
     void showTestNoticeIfAsked();
     void placeTestNotice();
     void updateWindowTitle();
@@ -216,6 +233,15 @@ private:
 
     // State files.
     void restoreWindowFromLastState();
+    // Once, while the window is built: the snapshot a self-restart left, else
+    // the chosen power-on state.
+    void restorePowerOnState();
+    // The chart and the statistics area follow the restored settings once
+    // the window is laid out.
+    void scheduleRestoredViewRefresh();
+    // The proposed name of a new user file: "state_<local time>.xml" in the
+    // data folder, which is created when missing.
+    QString newStateFilePath() const;
     void applyRestoredWindow(const RestoredWindow &window);
     // The views after the settings were replaced by a file or the preset.
     void showRestoredSettings();
@@ -260,7 +286,7 @@ private:
     QPointer<QMenu> m_usbConnectMenu;
     QPointer<QAction> m_disconnectAction;
     QAction *m_simulationAction = nullptr;
-    QActionGroup *m_powerOnStateGroup = nullptr;
+    QPointer<QActionGroup> m_powerOnStateGroup;
 
     TestNoticeWidget *m_testNoticeWidget = nullptr;
 

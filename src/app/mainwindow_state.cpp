@@ -1,14 +1,44 @@
 // State files: the last state and the user's saved states, as the main
-// window writes and restores them; and the settings a meter reports when it
-// connects.
+// window writes and restores them; the power-on state; the Save State and
+// Recall State commands; and the settings a meter reports when it connects.
 
 #include "mainwindow.h"
 
+#include "configdir.h"
 #include "continuouswidget.h"
 #include "defaultpreset.h"
+#include "messagedialog.h"
 #include "minibar.h"
+#include "openfileservice.h"
+#include "savefileservice.h"
 #include "settingsmanager.h"
 #include "statefile.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QtDebug>
+
+namespace {
+
+// An existing state file picked in the data folder; "" when the dialog was
+// cancelled or nothing was selected.
+QString askForStateFile()
+{
+    const QString folder = dataDir();
+    QDir().mkpath(folder);
+    bool accepted = false;
+    OpenFileService *service = OpenFileService::instance();
+    service->open(OpenFileService::File, folder, QStringLiteral("xml"),
+                  [&accepted] { accepted = true; }, {});
+    return accepted ? service->selectedFile() : QString();
+}
+
+} // namespace
 
 bool MainWindow::saveStateFile(const QString &path, bool autoReconnect, bool restoreSnapshot)
 {
@@ -68,6 +98,123 @@ void MainWindow::applyDefaultPreset(bool writeLastState)
     applySettingsToDevice();
     if (writeLastState)
         saveStateFile(lastStateFilePath(), false, false);
+}
+
+void MainWindow::restorePowerOnState()
+{
+    const QString lastState = lastStateFilePath();
+    // A self-restart's snapshot wins once. The load sets the flag again from
+    // the file, so it is cleared after it too, and the file is rewritten
+    // without it at once: a start after this process dies follows the
+    // power-on state again.
+    if (m_restoreSnapshot) {
+        m_restoreSnapshot = false;
+        if (QFile::exists(lastState) && loadStateFile(lastState, false)) {
+            m_restoreSnapshot = false;
+            saveStateFile(lastState, false, false);
+            scheduleRestoredViewRefresh();
+            return;
+        }
+    }
+
+    SettingsManager *settings = SettingsManager::instance();
+    const QString powerOnState = settings->powerOnState();
+    if (powerOnState == QLatin1String("Default")) {
+        applyDefaultPreset(false);
+    } else if (powerOnState == QLatin1String("User Preset")) {
+        const QString preset = settings->powerOnPresetFile();
+        if (preset.isEmpty() || !QFile::exists(preset)) {
+            qWarning() << "User preset state file not found:" << preset;
+            return;
+        }
+        if (loadStateFile(preset, true))
+            scheduleRestoredViewRefresh();
+    } else if (powerOnState == QLatin1String("Last State")) {
+        // No last state yet: the settings files stand as they are.
+        if (QFile::exists(lastState) && loadStateFile(lastState, false))
+            scheduleRestoredViewRefresh();
+    }
+    // Any other text restores nothing; a connecting meter's settings win.
+}
+
+void MainWindow::scheduleRestoredViewRefresh()
+{
+    QTimer::singleShot(0, this, [this] {
+        m_continuousWidget->onStatisticsClicked(SettingsManager::instance()->statistics());
+        m_continuousWidget->reloadGraphConfig();
+    });
+}
+
+QString MainWindow::newStateFilePath() const
+{
+    const QDir folder(dataDir());
+    folder.mkpath(QStringLiteral("."));
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"));
+    return folder.filePath(QStringLiteral("state_%1.xml").arg(stamp));
+}
+
+void MainWindow::saveStateAs()
+{
+    const QFileInfo proposed(newStateFilePath());
+    bool accepted = false;
+    SaveFileService *service = SaveFileService::instance();
+    service->save(tr("Save State"), proposed.completeBaseName(), QStringLiteral("xml"),
+                  proposed.absolutePath(), [&accepted] { accepted = true; });
+    if (!accepted)
+        return;
+    QString path = service->selectedFile();
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty()) {
+        // "name." gets no second dot.
+        path += path.endsWith(QLatin1Char('.')) ? QStringLiteral("xml") : QStringLiteral(".xml");
+        // The dialog asked about replacing the name as typed; the file that
+        // would be replaced is this one.
+        if (QFile::exists(path)
+            && !MessageDialog::confirm(this, tr("Save State"),
+                                       tr("%1 already exists. Do you want to replace it?")
+                                           .arg(QFileInfo(path).fileName())))
+            return;
+    }
+    saveStateFile(path, false, false);
+}
+
+void MainWindow::recallState()
+{
+    const QString path = askForStateFile();
+    if (!path.isEmpty())
+        loadStateFile(path, true);
+}
+
+QString MainWindow::choosePresetFile()
+{
+    return askForStateFile();
+}
+
+void MainWindow::setPowerOnStateGroup(QActionGroup *group)
+{
+    m_powerOnStateGroup = group;
+    updatePowerOnStateMenu();
+}
+
+void MainWindow::updatePowerOnStateMenu()
+{
+    if (!m_powerOnStateGroup)
+        return;
+    const QString stored = SettingsManager::instance()->powerOnState();
+    const QList<QAction *> actions = m_powerOnStateGroup->actions();
+    const auto withData = [&actions](const QString &data) -> QAction * {
+        for (QAction *action : actions) {
+            if (action->data().toString() == data)
+                return action;
+        }
+        return nullptr;
+    };
+    QAction *checked = withData(stored);
+    if (!checked)
+        checked = withData(QStringLiteral("Default"));
+    if (checked)
+        checked->setChecked(true);
 }
 
 void MainWindow::showRestoredSettings()

@@ -262,15 +262,19 @@ void tst_MainWindowRouting::meterSettingsOnConnection_data()
 {
     QTest::addColumn<QString>("powerOnState");
     QTest::addColumn<bool>("adopted");
-    QTest::newRow("Default") << "Default" << false;
-    QTest::newRow("Last State") << "Last State" << false;
-    QTest::newRow("another text") << "Meter" << true;
+    // The application's offset once the window is built: "Default" restores
+    // the preset's, "Last State" without a file keeps the stored one.
+    QTest::addColumn<double>("appOffset");
+    QTest::newRow("Default") << "Default" << false << 0.0;
+    QTest::newRow("Last State") << "Last State" << false << 1.5;
+    QTest::newRow("another text") << "Meter" << true << 1.5;
 }
 
 void tst_MainWindowRouting::meterSettingsOnConnection()
 {
     QFETCH(QString, powerOnState);
     QFETCH(bool, adopted);
+    QFETCH(double, appOffset);
     SettingsManager *hub = SettingsManager::instance();
     hub->setPowerOnState(powerOnState);
     hub->setOffset(1.5);
@@ -300,10 +304,10 @@ void tst_MainWindowRouting::meterSettingsOnConnection()
         QCOMPARE(meter.state().frequencyHz, 2.4e9);
     } else {
         // The application's own values go to the meter.
-        QTRY_COMPARE_WITH_TIMEOUT(meter.state().offsetDb, 1.5, windowWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(meter.state().offsetDb, appOffset, windowWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(meter.state().frequencyHz, 1e9, windowWaitMs);
         QCOMPARE(hub->frequency(), 1.0);
-        QCOMPARE(hub->offset(), 1.5);
+        QCOMPARE(hub->offset(), appOffset);
     }
     QVERIFY2(settingLines(*m_log).isEmpty(), qPrintable(settingLines(*m_log).join('\n')));
 }
