@@ -189,6 +189,7 @@ int main(int argc, char *argv[])
     addChromeScenes(scenes);
     addPageScenes(scenes);
     addMainWindowScenes(scenes);
+    addStateScenes(scenes);
 
     int failures = 0;
     for (const QString &language : qAsConst(languages)) {

@@ -78,3 +78,7 @@ void addPageScenes(SceneList &scenes);
 
 // The whole main window at its default and at its minimum size.
 void addMainWindowScenes(SceneList &scenes);
+
+// The main window's state commands: the question before Save State replaces
+// a file.
+void addStateScenes(SceneList &scenes);
