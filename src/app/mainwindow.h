@@ -18,8 +18,9 @@
 //                               and losing the meter, the "USB Connect" menu and
 //                               the Ethernet connect dialog
 //   mainwindow_screenshot.cpp   the screenshot command
-//   mainwindow_state.cpp        state files, the Default preset, the meter's own
-//                               settings
+//   mainwindow_state.cpp        state files, the Default preset, the power-on
+//                               state, Save State and Recall State, the meter's
+//                               own settings
 
 #include "serialdiscovery.h"
 
@@ -132,9 +133,6 @@ public:
     // Checks the action of the stored power-on state, "Default" when none
     // matches; nothing while there is no group. Public for the tests.
     void updatePowerOnStateMenu();
-    // An existing state file picked in the data folder, "" when the user
-    // cancelled. Public for the tests.
-    QString choosePresetFile();
 
 public slots:
     void startMeasurement();
@@ -242,6 +240,9 @@ private:
     // The proposed name of a new user file: "state_<local time>.xml" in the
     // data folder, which is created when missing.
     QString newStateFilePath() const;
+    // The user preset for "Power On State": an existing state file picked
+    // in the data folder, "" when the user cancelled.
+    QString choosePresetFile();
     void applyRestoredWindow(const RestoredWindow &window);
     // The views after the settings were replaced by a file or the preset.
     void showRestoredSettings();
