@@ -212,7 +212,7 @@ private slots:
     void powerOnState();
     void restartSnapshotIsTakenOnce_data();
     void restartSnapshotIsTakenOnce();
-    void checkMarkWithoutGroup();
+    void checkMarkFollowsTheStoredChoice();
     void saveState_data();
     void saveState();
     void recallState_data();
@@ -425,7 +425,7 @@ void tst_MainWindowState::restartSnapshotIsTakenOnce()
     QCOMPARE(hubSettings(), secondStart);
 }
 
-void tst_MainWindowState::checkMarkWithoutGroup()
+void tst_MainWindowState::checkMarkFollowsTheStoredChoice()
 {
     MainWindow *window = newWindow();
     QActionGroup *group = powerOnGroup(window);
