@@ -14,34 +14,9 @@
 
 namespace Controls {
 
-bool installFileDialogTitleBar(Dialog *dialog, Internal::FileDialogCloseButton *closeButton)
-{
-    auto *header = dialog->findChild<QWidget *>(QStringLiteral("m_pHeaderWidget"));
-    auto *layout = header ? qobject_cast<QHBoxLayout *>(header->layout()) : nullptr;
-    if (!layout)
-        return false;
-    header->setFixedHeight(35);
-    header->setStyleSheet(QStringLiteral("background-color: transparent;"));
-    if (auto *baseClose = dialog->findChild<QPushButton *>(QStringLiteral("m_pCloseButton")))
-        baseClose->hide();
-    closeButton->setParent(header);
-    layout->addWidget(closeButton, 0, Qt::AlignVCenter);
-    return true;
-}
-
 KvOpenFileDlg::KvOpenFileDlg(QWidget *parent)
-    : Dialog(parent)
+    : FileBrowserDialog(parent, Internal::FileDialogCloseButton::ClickOn::Release)
 {
-    setWindowModality(Qt::ApplicationModal);
-    setModal(true);
-    setProperty("fileDialog", true);
-
-    auto *closeButton = new Internal::FileDialogCloseButton(this);
-    if (installFileDialogTitleBar(this, closeButton))
-        m_closeButton = closeButton;
-    else
-        delete closeButton;
-
     buildForm();
 
     m_confirmBtn->setEnabled(false);
@@ -65,21 +40,10 @@ KvOpenFileDlg::KvOpenFileDlg(QWidget *parent)
 
 void KvOpenFileDlg::buildForm()
 {
-    QWidget *form = contentWidget();
-    if (form->objectName().isEmpty())
-        form->setObjectName(QStringLiteral("OpenFileDialog"));
-    form->resize(400, 344);
     // Shown at its size hint: room for the roots and the three columns.
-    form->setMinimumSize(600, 380);
-    form->setWindowTitle(QCoreApplication::translate("OpenFileDialog", "Form"));
-
-    auto *verticalLayout = new QVBoxLayout(form);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-
-    m_fileWidget = new FileWidget(form);
-    m_fileWidget->setObjectName(QStringLiteral("fileWidget"));
-    m_fileWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    verticalLayout->addWidget(m_fileWidget);
+    QVBoxLayout *verticalLayout
+        = buildBrowserForm("OpenFileDialog", QSize(400, 344), QSize(600, 380));
+    QWidget *form = contentWidget();
 
     auto *horizontalLayout = new QHBoxLayout;
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));

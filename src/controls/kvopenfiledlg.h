@@ -5,24 +5,16 @@
 // with Cancel and Confirm. The opener sets the callbacks and reads
 // selectedPath() after the dialog has closed.
 
-#include "dialog.h"
+#include "filebrowserdialog.h"
 
 #include <QModelIndex>
 #include <QStringList>
 
 #include <functional>
 
-class QPushButton;
-
 namespace Controls {
 
-class FileWidget;
-
-namespace Internal {
-class FileDialogCloseButton;
-}
-
-class KvOpenFileDlg : public Dialog
+class KvOpenFileDlg : public FileBrowserDialog
 {
     Q_OBJECT
 
@@ -43,10 +35,6 @@ public:
     QString selectedPath() const;
 
     OpenType openType() const { return m_openType; }
-    FileWidget *fileWidget() const { return m_fileWidget; }
-    QPushButton *confirmButton() const { return m_confirmBtn; }
-    QPushButton *cancelButton() const { return m_cancelBtn; }
-    Internal::FileDialogCloseButton *closeButton() const { return m_closeButton; }
 
 public slots:
     void onConfirm();
@@ -61,19 +49,9 @@ public slots:
 private:
     void buildForm();
 
-    FileWidget *m_fileWidget = nullptr;
-    QPushButton *m_cancelBtn = nullptr;
-    QPushButton *m_confirmBtn = nullptr;
-    Internal::FileDialogCloseButton *m_closeButton = nullptr;
     OpenType m_openType = File;
     Callback m_confirmCallback;
     Callback m_cancelCallback;
 };
-
-// Gives a file dialog the title bar the file dialogs share: 35 pixels high,
-// transparent, with `closeButton` in place of the base dialog's close
-// button. Returns false, keeping the base button, when the title bar has not
-// the expected layout.
-bool installFileDialogTitleBar(Dialog *dialog, Internal::FileDialogCloseButton *closeButton);
 
 } // namespace Controls

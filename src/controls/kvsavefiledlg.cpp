@@ -6,7 +6,6 @@
 #include "filewidget.h"
 #include "guicontext.h"
 #include "keyboard.h"
-#include "kvopenfiledlg.h"
 #include "notificationmessage.h"
 #include "rootlistwidget.h"
 
@@ -31,19 +30,8 @@ int raisedDialogTop(int top, int height)
 }
 
 KvSaveFileDlg::KvSaveFileDlg(QWidget *parent)
-    : Dialog(parent)
+    : FileBrowserDialog(parent, Internal::FileDialogCloseButton::ClickOn::LeftPress)
 {
-    setWindowModality(Qt::ApplicationModal);
-    setModal(true);
-    setProperty("fileDialog", true);
-
-    auto *closeButton = new Internal::FileDialogCloseButton(
-        this, Internal::FileDialogCloseButton::ClickOn::LeftPress);
-    if (installFileDialogTitleBar(this, closeButton))
-        m_closeButton = closeButton;
-    else
-        delete closeButton;
-
     buildForm();
     m_confirmBtn->setEnabled(false);
 
@@ -66,21 +54,10 @@ KvSaveFileDlg::KvSaveFileDlg(QWidget *parent)
 
 void KvSaveFileDlg::buildForm()
 {
-    QWidget *form = contentWidget();
-    if (form->objectName().isEmpty())
-        form->setObjectName(QStringLiteral("SaveFileDialog"));
-    form->resize(584, 431);
     // Shown at its size hint, which would be far smaller than the form.
-    form->setMinimumSize(584, 431);
-    form->setWindowTitle(QCoreApplication::translate("SaveFileDialog", "Form"));
-
-    auto *verticalLayout = new QVBoxLayout(form);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-
-    m_fileWidget = new FileWidget(form);
-    m_fileWidget->setObjectName(QStringLiteral("fileWidget"));
-    m_fileWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    verticalLayout->addWidget(m_fileWidget);
+    QVBoxLayout *verticalLayout
+        = buildBrowserForm("SaveFileDialog", QSize(584, 431), QSize(584, 431));
+    QWidget *form = contentWidget();
 
     auto *gridLayout = new QGridLayout;
     gridLayout->setObjectName(QStringLiteral("gridLayout"));

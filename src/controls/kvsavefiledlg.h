@@ -6,7 +6,7 @@
 // as cancelled. The opener sets the confirm callback and reads the folder,
 // the name and the suffix after the dialog has closed.
 
-#include "dialog.h"
+#include "filebrowserdialog.h"
 
 #include <QModelIndex>
 #include <QStringList>
@@ -15,21 +15,14 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace Controls {
-
-class FileWidget;
-
-namespace Internal {
-class FileDialogCloseButton;
-}
 
 // Where the save dialog's top goes once it has been centred: raised by a
 // sixth of its height, at least 40 pixels, but never above 8.
 int raisedDialogTop(int top, int height);
 
-class KvSaveFileDlg : public Dialog
+class KvSaveFileDlg : public FileBrowserDialog
 {
     Q_OBJECT
 
@@ -49,11 +42,7 @@ public:
     // empty or would leave the folder (a separator, "." or "..").
     QString selectedFilePath() const;
 
-    FileWidget *fileWidget() const { return m_fileWidget; }
     QLineEdit *nameEdit() const { return m_name; }
-    QPushButton *confirmButton() const { return m_confirmBtn; }
-    QPushButton *cancelButton() const { return m_cancelBtn; }
-    Internal::FileDialogCloseButton *closeButton() const { return m_closeButton; }
 
 public slots:
     void onConfirm();
@@ -73,14 +62,10 @@ private:
     void buildForm();
     void offerKeyboard();
 
-    FileWidget *m_fileWidget = nullptr;
     QLabel *m_nameLabel = nullptr;
     QLineEdit *m_name = nullptr;
-    QPushButton *m_confirmBtn = nullptr;
     QLabel *m_suffixLabel = nullptr;
     QLineEdit *m_suffix = nullptr;
-    QPushButton *m_cancelBtn = nullptr;
-    Internal::FileDialogCloseButton *m_closeButton = nullptr;
     Callback m_confirmCallback;
 };
 
