@@ -1,8 +1,7 @@
 #include "ethconfigdialog.h"
 
-#include "closeiconbutton.h"
+#include "ethdialogframe.h"
 #include "settingsmanager.h"
-#include "thememanager.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -16,20 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The same button as the connect dialog's.
-class EthConfigCloseButton : public CloseIconButton
-{
-public:
-    explicit EthConfigCloseButton(QWidget *parent)
-        : CloseIconButton(parent)
-    {
-        setObjectName(QStringLiteral("ethConfigCloseButton"));
-        setFixedSize(20, 20);
-        setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
-    }
-};
 
 QLocale portLocale()
 {
@@ -49,33 +34,19 @@ EthConfigDialog::EthConfigDialog(bool connected, bool serialLink, QWidget *paren
     , m_serialLink(serialLink)
     , m_busy(connected)
 {
-    setObjectName(QStringLiteral("EthConfigDialog"));
-    setFixedSize(420, 330);
-    setWindowTitle(tr("ETH Config"));
-    setModal(true);
-    setAttribute(Qt::WA_InputMethodEnabled);
-
-    if (auto *header = findChild<QWidget *>(QStringLiteral("m_pHeaderWidget")))
-        header->setFixedHeight(35);
-    replaceTitleBarCloseButton<EthConfigCloseButton>(this);
+    QVBoxLayout *layout = buildEthDialogFrame(this, "EthConfigDialog", QSize(420, 330),
+                                              tr("ETH Config"), "ethConfigCloseButton");
 
     m_ipv4Validator = new QRegularExpressionValidator(QRegularExpression(ipv4Pattern()), this);
     m_portValidator = new QIntValidator(1, 65535, this);
     m_portValidator->setLocale(portLocale());
-
-    auto *layout = new QVBoxLayout(contentWidget());
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(10);
 
     SettingsManager *settings = SettingsManager::instance();
     auto newEdit = [this](const char *name, const QString &text, QValidator *validator) {
         auto *edit = new QLineEdit(text, contentWidget());
         edit->setObjectName(QLatin1String(name));
         edit->setValidator(validator);
-        edit->setAttribute(Qt::WA_AcceptTouchEvents);
-        // No input-method pop-up over the form.
-        edit->setAttribute(Qt::WA_InputMethodEnabled, false);
-        edit->installEventFilter(this);
+        prepareEthEdit(edit, this);
         return edit;
     };
     m_ipEdit = newEdit("ipEdit", settings->ethAddress(), m_ipv4Validator);
@@ -91,24 +62,8 @@ EthConfigDialog::EthConfigDialog(bool connected, bool serialLink, QWidget *paren
     form->addRow(tr("Gateway:"), m_gatewayEdit);
     layout->addLayout(form);
 
-    m_statusLabel = new QLabel(contentWidget());
-    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    m_statusLabel->setWordWrap(true);
-    m_statusLabel->hide();
-    layout->addWidget(m_statusLabel);
-    layout->addStretch();
-
-    auto *buttonBox = new QWidget(contentWidget());
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    auto *buttonRow = new QHBoxLayout(buttonBox);
-    buttonRow->setContentsMargins(0, 0, 0, 0);
-    m_applyButton = new QPushButton(tr("Apply"), buttonBox);
-    m_applyButton->setObjectName(QStringLiteral("applyButton"));
-    m_applyButton->setMinimumWidth(100);
-    buttonRow->addStretch();
-    buttonRow->addWidget(m_applyButton);
-    buttonRow->addStretch();
-    layout->addWidget(buttonBox);
+    m_statusLabel = addEthStatusLabel(layout);
+    m_applyButton = addEthButtonRow(layout, tr("Apply"), "applyButton");
 
     for (QLineEdit *edit : {m_ipEdit, m_portEdit, m_subnetEdit, m_gatewayEdit})
         connect(edit, &QLineEdit::textChanged, this, &EthConfigDialog::updateApplyEnabled);
@@ -136,14 +91,7 @@ void EthConfigDialog::setInputsEnabled(bool on)
 
 void EthConfigDialog::showStatus(const QString &text, bool isError)
 {
-    QString color;
-    if (isError)
-        color = QStringLiteral("#D93025");
-    else if (ThemeManager::instance()->theme() == ThemeManager::Light)
-        color = ThemeManager::instance()->textColor().name();
-    else
-        color = QStringLiteral("#ffffff");
-    m_statusLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(color));
+    m_statusLabel->setStyleSheet(ethStatusStyleSheet(isError));
     m_statusLabel->setText(text);
     m_statusLabel->show();
 }

@@ -1,8 +1,7 @@
 #include "ethconnectdialog.h"
 
-#include "closeiconbutton.h"
+#include "ethdialogframe.h"
 #include "settingsmanager.h"
-#include "thememanager.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -13,48 +12,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// The close button of the Ethernet dialogs.
-class EthCloseButton : public CloseIconButton
-{
-public:
-    explicit EthCloseButton(QWidget *parent)
-        : CloseIconButton(parent)
-    {
-        setObjectName(QStringLiteral("ethCloseButton"));
-        setFixedSize(20, 20);
-        setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; }"));
-    }
-};
-
-QString statusStyleSheet()
-{
-    const QString color = ThemeManager::instance()->theme() == ThemeManager::Light
-        ? ThemeManager::instance()->textColor().name()
-        : QStringLiteral("#ffffff");
-    return QStringLiteral("color: %1; font-size: 18px;").arg(color);
-}
-
-} // namespace
-
 EthConnectDialog::EthConnectDialog(QWidget *parent)
     : Controls::Dialog(parent)
 {
-    setObjectName(QStringLiteral("EthConnectDialog"));
-    setFixedSize(420, 270);
-    setWindowTitle(tr("ETH Connect"));
-    setModal(true);
-    setAttribute(Qt::WA_InputMethodEnabled);
-
-    if (auto *header = findChild<QWidget *>(QStringLiteral("m_pHeaderWidget")))
-        header->setFixedHeight(35);
-    replaceTitleBarCloseButton<EthCloseButton>(this);
-
-    auto *layout = new QVBoxLayout(contentWidget());
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(10);
+    QVBoxLayout *layout = buildEthDialogFrame(this, "EthConnectDialog", QSize(420, 270),
+                                              tr("ETH Connect"), "ethCloseButton");
 
     auto *form = new QFormLayout;
     form->setSpacing(8);
@@ -63,35 +25,15 @@ EthConnectDialog::EthConnectDialog(QWidget *parent)
     m_ipEdit->setObjectName(QStringLiteral("ipEdit"));
     m_portEdit = new QLineEdit(QString::number(settings->ethPort()), contentWidget());
     m_portEdit->setObjectName(QStringLiteral("portEdit"));
-    for (QLineEdit *edit : {m_ipEdit, m_portEdit}) {
-        edit->setAttribute(Qt::WA_AcceptTouchEvents);
-        // No input-method pop-up over the form.
-        edit->setAttribute(Qt::WA_InputMethodEnabled, false);
-        edit->installEventFilter(this);
-    }
+    for (QLineEdit *edit : {m_ipEdit, m_portEdit})
+        prepareEthEdit(edit, this);
     form->addRow(tr("IP Address:"), m_ipEdit);
     form->addRow(tr("Port:"), m_portEdit);
     layout->addLayout(form);
 
-    m_statusLabel = new QLabel(contentWidget());
-    m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    m_statusLabel->setWordWrap(true);
-    m_statusLabel->setStyleSheet(statusStyleSheet());
-    m_statusLabel->hide();
-    layout->addWidget(m_statusLabel);
-    layout->addStretch();
-
-    auto *buttonBox = new QWidget(contentWidget());
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    auto *buttonRow = new QHBoxLayout(buttonBox);
-    buttonRow->setContentsMargins(0, 0, 0, 0);
-    m_connectButton = new QPushButton(tr("Connect"), buttonBox);
-    m_connectButton->setObjectName(QStringLiteral("connectButton"));
-    m_connectButton->setMinimumWidth(100);
-    buttonRow->addStretch();
-    buttonRow->addWidget(m_connectButton);
-    buttonRow->addStretch();
-    layout->addWidget(buttonBox);
+    m_statusLabel = addEthStatusLabel(layout);
+    m_statusLabel->setStyleSheet(ethStatusStyleSheet(false));
+    m_connectButton = addEthButtonRow(layout, tr("Connect"), "connectButton");
 
     connect(m_connectButton, &QPushButton::clicked, this, &EthConnectDialog::onConnectClicked);
 }
