@@ -12,8 +12,10 @@
 #include "configdir.h"
 #include "continuoussettingswidget.h"
 #include "continuouswidget.h"
+#include "emulatordevice.h"
 #include "meteremulator.h"
 #include "powermeterdevice.h"
+#include "processstats.h"
 #include "settingsmanager.h"
 #include "statisticschartwidget.h"
 
@@ -31,7 +33,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
 
 using Continuous::Internal::ContinuousWidget;
@@ -80,28 +81,10 @@ private:
     bool m_blocked = false;
 };
 
-bool spinUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    return done();
-}
-
-void spinFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // CPU time of the calling thread, in seconds.
 double threadCpuSeconds()
 {
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
+    return bench::threadCpuNanoseconds() / 1e9;
 }
 
 QtMessageHandler previousHandler = nullptr;
@@ -115,14 +98,6 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
         previousHandler(type, context, message);
     else
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
-QString loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 struct Result
@@ -157,18 +132,13 @@ Result measure(MeterEmulator &emulator, bool tcp, int gateMs, int warmUpMs, int 
     page->setStatus(QStringLiteral("MEASURING"));
 
     PowerMeterDevice device;
-    bool connected = false;
     bool measuring = false;
     qint64 readings = 0;
     qint64 errors = 0;
     qint64 pageNs = 0;
     QElapsedTimer pageClock;
     pageClock.start();
-    QObject::connect(&device, &PowerMeterDevice::connected, [&] { connected = true; });
-    QObject::connect(&device, &PowerMeterDevice::errorOccurred, [&](int code, const QString &name) {
-        ++errors;
-        std::fprintf(stderr, "error %d %s\n", code, qPrintable(name));
-    });
+    bench::countErrors(device, &errors);
     // As the main window routes readings: only while measuring.
     QObject::connect(&device, &PowerMeterDevice::measurementReady, page,
                      [&](double power, double peak, double average) {
@@ -180,20 +150,14 @@ Result measure(MeterEmulator &emulator, bool tcp, int gateMs, int warmUpMs, int 
                          pageNs += pageClock.nsecsElapsed() - before;
                      });
 
-    if (tcp)
-        device.openEth(QStringLiteral("127.0.0.1"), emulator.tcpPort());
-    else
-        device.open(emulator.ptyPath(), 115200);
-    if (!spinUntil([&] { return connected; }, 10000)) {
-        std::fprintf(stderr, "no connection over %s\n", tcp ? "TCP" : "the pseudo-terminal");
+    if (!bench::connectToEmulator(device, emulator, tcp))
         return result;
-    }
     device.setGate(gateMs);
     device.setAvgCount(SettingsManager::instance()->avgCount());
     measuring = true;
     device.startMeasurement();
     page->resetStatistics();
-    spinFor(warmUpMs);
+    bench::spinFor(warmUpMs);
 
     IdleMeter idle;
     const qint64 chartedBefore = qint64(page->chart()->sampleStore().rawSamples().size());
@@ -204,7 +168,7 @@ Result measure(MeterEmulator &emulator, bool tcp, int gateMs, int warmUpMs, int 
     timer.start();
     idle.reset();
     const double cpuBefore = threadCpuSeconds();
-    spinFor(measureMs);
+    bench::spinFor(measureMs);
     result.busy = idle.busyFraction();
     result.seconds = timer.nsecsElapsed() / 1e9;
     result.cpu = (threadCpuSeconds() - cpuBefore) / result.seconds;
@@ -215,9 +179,7 @@ Result measure(MeterEmulator &emulator, bool tcp, int gateMs, int warmUpMs, int 
     result.pageMicros = readings > 0 ? pageNs / 1e3 / readings : 0;
     result.ok = true;
 
-    device.stopMeasurement();
-    device.close();
-    spinUntil([&] { return !emulator.isClientConnected(); }, 5000);
+    bench::closeOnEmulator(device, emulator);
     return result;
 }
 
@@ -269,7 +231,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    std::printf("load average before: %s\n", qPrintable(loadAverage()));
+    std::printf("load average before: %s\n", qPrintable(bench::loadAverage()));
     std::printf("readings/s reached the page, due/s the poll ticks, charted the samples the chart\n"
                 "took in, busy the GUI thread's time outside the event loop's wait, cpu its CPU\n"
                 "time, page/us the page's own work per reading\n");
@@ -300,6 +262,6 @@ int main(int argc, char *argv[])
                 std::printf("      %lld device errors\n", static_cast<long long>(r.errors));
         }
     }
-    std::printf("load average after: %s\n", qPrintable(loadAverage()));
+    std::printf("load average after: %s\n", qPrintable(bench::loadAverage()));
     return failed ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 // time (1000 / gate per second). Beside them, the rate of an empty QTimer of
 // the same interval on a thread of its own: the most the poll timer can give.
 
+#include "emulatordevice.h"
 #include "meteremulator.h"
 #include "powermeterdevice.h"
 
@@ -29,62 +30,32 @@ struct Result
     double seconds = 0;
 };
 
-// Runs the event loop until done() holds or timeoutMs has passed.
-bool spinUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-    return done();
-}
-
-void spinFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 Result measure(MeterEmulator &emulator, bool tcp, int gateMs, int warmUpMs, int measureMs)
 {
     Result result;
     PowerMeterDevice device;
-    bool connected = false;
     qint64 readings = 0;
     qint64 errors = 0;
-    QObject::connect(&device, &PowerMeterDevice::connected, [&] { connected = true; });
     QObject::connect(&device, &PowerMeterDevice::measurementReady, [&] { ++readings; });
-    QObject::connect(&device, &PowerMeterDevice::errorOccurred, [&](int code, const QString &name) {
-        ++errors;
-        std::fprintf(stderr, "error %d %s\n", code, qPrintable(name));
-    });
+    bench::countErrors(device, &errors);
 
-    if (tcp)
-        device.openEth(QStringLiteral("127.0.0.1"), emulator.tcpPort());
-    else
-        device.open(emulator.ptyPath(), 115200);
-    if (!spinUntil([&] { return connected; }, 10000)) {
-        std::fprintf(stderr, "no connection over %s\n", tcp ? "TCP" : "the pseudo-terminal");
+    if (!bench::connectToEmulator(device, emulator, tcp))
         return result;
-    }
     device.setGate(gateMs);
     device.startMeasurement();
-    spinFor(warmUpMs);
+    bench::spinFor(warmUpMs);
 
     readings = 0;
     errors = 0;
     QElapsedTimer timer;
     timer.start();
-    spinFor(measureMs);
+    bench::spinFor(measureMs);
     result.readings = readings;
     result.errors = errors;
     result.seconds = timer.nsecsElapsed() / 1e9;
     result.ok = true;
 
-    device.stopMeasurement();
-    device.close();
-    spinUntil([&] { return !emulator.isClientConnected(); }, 5000);
+    bench::closeOnEmulator(device, emulator);
     return result;
 }
 
@@ -102,11 +73,11 @@ double bareTimerRate(int intervalMs, int warmUpMs, int measureMs)
     QObject::connect(&thread, &QThread::started, timer, qOverload<>(&QTimer::start));
     QObject::connect(&thread, &QThread::finished, timer, &QObject::deleteLater);
     thread.start();
-    spinFor(warmUpMs);
+    bench::spinFor(warmUpMs);
     ticks = 0;
     QElapsedTimer elapsed;
     elapsed.start();
-    spinFor(measureMs);
+    bench::spinFor(measureMs);
     const double rate = ticks / (elapsed.nsecsElapsed() / 1e9);
     thread.quit();
     thread.wait();

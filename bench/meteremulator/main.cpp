@@ -3,60 +3,17 @@
 // Both must cost time in proportion to the bytes, however they arrive.
 
 #include "meteremulator.h"
+#include "rawclients.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 namespace {
-
-int connectTo(quint16 port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
-        return -1;
-    const int yes = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    return fd;
-}
-
-int openTerminal(const QString &path)
-{
-    const int fd = open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
-    if (fd < 0)
-        return -1;
-    termios settings;
-    tcgetattr(fd, &settings);
-    cfmakeraw(&settings);
-    tcsetattr(fd, TCSANOW, &settings);
-    return fd;
-}
-
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size_t(size));
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
-}
 
 enum class Transport { Tcp, Terminal };
 
@@ -72,13 +29,15 @@ qint64 timeLines(Transport transport, const QByteArray &bytes, int pieceBytes, i
     const bool tcp = transport == Transport::Tcp;
     if (tcp ? !emulator.startTcp(0) : !emulator.startPty())
         return -1;
-    const int fd = tcp ? connectTo(emulator.tcpPort()) : openTerminal(emulator.ptyPath());
+    const int fd
+        = tcp ? bench::connectTcp(emulator.tcpPort()) : bench::openRawTerminal(emulator.ptyPath());
     if (fd < 0)
         return -1;
     QElapsedTimer timer;
     timer.start();
     for (qint64 at = 0; at < bytes.size(); at += pieceBytes) {
-        if (!writeAll(fd, bytes.constData() + at, qMin<qint64>(pieceBytes, bytes.size() - at)))
+        if (!bench::writeAll(fd, bytes.constData() + at,
+                             qMin<qint64>(pieceBytes, bytes.size() - at)))
             return -1;
     }
     const bool done = emulator.waitForCommands(lines, 600000);

@@ -4,6 +4,8 @@
 
 #include "meteremulator.h"
 #include "meterlink.h"
+#include "processstats.h"
+#include "rawclients.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -11,17 +13,12 @@
 #include <QHostAddress>
 #include <QMutexLocker>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -44,17 +41,10 @@ struct Tally
     }
 };
 
-qint64 threadCpuNanoseconds()
-{
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
 // Runs exchange() for one slice of time.
 void runSlice(const std::function<bool()> &exchange, int milliseconds, Tally *tally)
 {
-    const qint64 cpuStart = threadCpuNanoseconds();
+    const qint64 cpuStart = bench::threadCpuNanoseconds();
     QElapsedTimer timer;
     timer.start();
     qint64 count = 0;
@@ -67,7 +57,7 @@ void runSlice(const std::function<bool()> &exchange, int milliseconds, Tally *ta
     }
     tally->exchanges += count;
     tally->nanoseconds += timer.nsecsElapsed();
-    tally->cpuNanoseconds += threadCpuNanoseconds() - cpuStart;
+    tally->cpuNanoseconds += bench::threadCpuNanoseconds() - cpuStart;
 }
 
 // One command line out, one reply line in, as plainly as it can be done.
@@ -89,30 +79,12 @@ bool rawExchange(int fd)
     }
 }
 
-int rawTcpClient(quint16 port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
-        return -1;
-    const int yes = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    return fd;
-}
-
+// The terminal in raw mode, without what an earlier client left in it.
 int rawPtyClient(const QString &path)
 {
-    const int fd = open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
-    if (fd < 0)
-        return -1;
-    termios settings;
-    tcgetattr(fd, &settings);
-    cfmakeraw(&settings);
-    tcsetattr(fd, TCSANOW, &settings);
-    tcflush(fd, TCIOFLUSH);
+    const int fd = bench::openRawTerminal(path);
+    if (fd >= 0)
+        tcflush(fd, TCIOFLUSH);
     return fd;
 }
 
@@ -161,7 +133,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "meterOpenEth failed\n");
         return 1;
     }
-    const int tcpFd = rawTcpClient(emulator.tcpPort());
+    const int tcpFd = bench::connectTcp(emulator.tcpPort());
     if (tcpFd < 0) {
         std::fprintf(stderr, "raw TCP client: no connection\n");
         return 1;

@@ -5,6 +5,8 @@
 //
 // Usage: bench_startup [runs]
 
+#include "processstats.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -32,16 +34,10 @@ struct Sample
 };
 
 // A field of /proc/<pid>/status in MB (the kernel gives kB).
-double statusMb(qint64 pid, const QByteArray &field)
+double statusMb(qint64 pid, const char *field)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
+    const long kb = bench::statusKb(field, pid);
+    return kb < 0 ? -1 : kb / 1024.0;
 }
 
 double median(std::vector<double> values)

@@ -1,10 +1,11 @@
 #pragma once
 
 // Small pieces shared by the statistics chart benchmarks: a synthetic clock
-// start, a noisy reading, the process's memory figures, and a settings folder
-// of their own so that the chart's settings hub writes nothing elsewhere.
+// start, a noisy reading, and a settings folder of their own so that the
+// chart's settings hub writes nothing elsewhere.
 
 #include "configdir.h"
+#include "processstats.h"
 #include "statisticssamplestore.h"
 
 #include <QDir>
@@ -33,20 +34,6 @@ inline Continuous::Internal::StatisticsPendingSample reading(qint64 time, std::u
     e.peak = -17.0 + noise / 2.0;
     e.average = -20.0 + noise / 4.0;
     return e;
-}
-
-// A line of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 when missing.
-inline long statusKb(const char *key)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
 }
 
 inline double median(std::vector<double> values)
