@@ -84,32 +84,8 @@ bool connectOverEthernet(MainWindow *window, MeterEmulator *meter)
         windowWaitMs);
 }
 
-void applySetting(const QString &setting, const QVariant &value)
-{
-    SettingsManager *hub = SettingsManager::instance();
-    if (setting == QLatin1String("frequency"))
-        hub->setFrequency(value.toDouble());
-    else if (setting == QLatin1String("frequencyUnit"))
-        hub->setFrequencyUnit(value.toString());
-    else if (setting == QLatin1String("offset"))
-        hub->setOffset(value.toDouble());
-    else if (setting == QLatin1String("window"))
-        hub->setWindowMs(value.toInt());
-    else if (setting == QLatin1String("gate"))
-        hub->setGate(value.toInt());
-    else if (setting == QLatin1String("relative"))
-        hub->setRelative(value.toBool());
-    else if (setting == QLatin1String("unit"))
-        hub->setUnit(value.toString());
-    else if (setting == QLatin1String("analog"))
-        hub->setAnalog(value.toBool());
-    else if (setting == QLatin1String("statistics"))
-        hub->setStatistics(value.toBool());
-    else if (setting == QLatin1String("lineWidth"))
-        hub->setGraphLineWidth(value.toInt());
-    else
-        qFatal("no such setting: %s", qPrintable(setting));
-}
+// One change of a setting through the settings hub, as the views make it.
+using HubChange = void (*)(SettingsManager *hub);
 
 // A label of the toast shown over the window, or null.
 QLabel *toastLabel(QWidget *window, const char *name)
@@ -119,6 +95,8 @@ QLabel *toastLabel(QWidget *window, const char *name)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(HubChange)
 
 class tst_MainWindowRouting : public QObject
 {
@@ -198,39 +176,37 @@ void tst_MainWindowRouting::readingsAfterStopAreDropped()
 
 void tst_MainWindowRouting::settingChangesAreLoggedOnce_data()
 {
-    QTest::addColumn<QString>("setting");
-    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<HubChange>("change");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("frequency") << "frequency" << QVariant(2.4)
-                               << QStringList {settingChanged("Frequency", "2.4 GHz")};
-    QTest::newRow("frequency unit")
-        << "frequencyUnit" << QVariant("MHz")
-        << QStringList {settingChanged("Frequency Unit", "MHz (1000 MHz)"),
-                        settingChanged("Frequency", "1000 MHz")};
-    QTest::newRow("offset") << "offset" << QVariant(-3.25)
-                            << QStringList {settingChanged("Level Offset", "-3.25 dB")};
-    QTest::newRow("window") << "window" << QVariant(1000)
-                            << QStringList {settingChanged("Window", "1000 ms"),
-                                            settingChanged("Average Count", "200")};
-    QTest::newRow("gate") << "gate" << QVariant(10)
-                          << QStringList {settingChanged("Gate", "10 ms"),
-                                          settingChanged("Average Count", "50")};
-    QTest::newRow("relative") << "relative" << QVariant(true)
-                              << QStringList {settingChanged("Relative", "Enabled")};
-    QTest::newRow("power unit") << "unit" << QVariant("W")
-                                << QStringList {settingChanged("Power Unit", "W")};
-    QTest::newRow("analog") << "analog" << QVariant(true)
-                            << QStringList {settingChanged("Analog", "Enabled")};
-    QTest::newRow("statistics") << "statistics" << QVariant(false)
-                                << QStringList {settingChanged("Statistics", "Disabled")};
-    QTest::newRow("graph") << "lineWidth" << QVariant(4)
-                           << QStringList {settingChanged("Graph Settings", "Updated")};
+    const auto row = [](const char *name, HubChange change, const QStringList &lines) {
+        QTest::newRow(name) << change << lines;
+    };
+    using Hub = SettingsManager;
+    row("frequency", [](Hub *hub) { hub->setFrequency(2.4); },
+        {settingChanged("Frequency", "2.4 GHz")});
+    row("frequency unit", [](Hub *hub) { hub->setFrequencyUnit(QStringLiteral("MHz")); },
+        {settingChanged("Frequency Unit", "MHz (1000 MHz)"),
+         settingChanged("Frequency", "1000 MHz")});
+    row("offset", [](Hub *hub) { hub->setOffset(-3.25); },
+        {settingChanged("Level Offset", "-3.25 dB")});
+    row("window", [](Hub *hub) { hub->setWindowMs(1000); },
+        {settingChanged("Window", "1000 ms"), settingChanged("Average Count", "200")});
+    row("gate", [](Hub *hub) { hub->setGate(10); },
+        {settingChanged("Gate", "10 ms"), settingChanged("Average Count", "50")});
+    row("relative", [](Hub *hub) { hub->setRelative(true); },
+        {settingChanged("Relative", "Enabled")});
+    row("power unit", [](Hub *hub) { hub->setUnit(QStringLiteral("W")); },
+        {settingChanged("Power Unit", "W")});
+    row("analog", [](Hub *hub) { hub->setAnalog(true); }, {settingChanged("Analog", "Enabled")});
+    row("statistics", [](Hub *hub) { hub->setStatistics(false); },
+        {settingChanged("Statistics", "Disabled")});
+    row("graph", [](Hub *hub) { hub->setGraphLineWidth(4); },
+        {settingChanged("Graph Settings", "Updated")});
 }
 
 void tst_MainWindowRouting::settingChangesAreLoggedOnce()
 {
-    QFETCH(QString, setting);
-    QFETCH(QVariant, value);
+    QFETCH(HubChange, change);
     QFETCH(QStringList, lines);
 
     // Built over a last state of its own, and then given the meter's
@@ -252,7 +228,7 @@ void tst_MainWindowRouting::settingChangesAreLoggedOnce()
     QVERIFY2(settingLines(*m_log).isEmpty(), qPrintable(settingLines(*m_log).join('\n')));
 
     QVERIFY(QFile::remove(lastStateFilePath()));
-    applySetting(setting, value);
+    change(SettingsManager::instance());
     QCOMPARE(settingLines(*m_log), lines);
     // The change rewrote the last state.
     QVERIFY(readStateFileWindow(lastStateFilePath()));
