@@ -81,6 +81,37 @@ QAction *entryFor(QMenu *menu, const QString &port)
     return nullptr;
 }
 
+// Meter A on "ttyA0" and meter B on "ttyA1", and the window with its "USB
+// Connect" menu, which takes meter A by itself.
+class TwoMetersOnTheMenu
+{
+public:
+    explicit TwoMetersOnTheMenu(const QByteArray &identityA)
+        : a(identityA)
+        , b("KESTRIN,Meter B,2,1")
+        , bench(plugged(board, &a, &b))
+        , window(bench.window.get())
+    {
+        window->setUsbConnectMenu(&menu);
+    }
+
+    PtyMeter a;
+    PtyMeter b;
+    PortBoard board;
+    WindowBench bench;
+    MainWindow *const window;
+    QMenu menu;
+
+private:
+    // Before the window is built: its first scan must find both.
+    static PortBoard &plugged(PortBoard &board, PtyMeter *a, PtyMeter *b)
+    {
+        board.plug(QStringLiteral("ttyA0"), a);
+        board.plug(QStringLiteral("ttyA1"), b);
+        return board;
+    }
+};
+
 // A TCP port on which nobody listens.
 quint16 closedPort()
 {
@@ -238,32 +269,26 @@ void tst_MainWindowConnections::firstFailingMeterFallsThroughToTheNext()
 
 void tst_MainWindowConnections::switchingFromPortToPort()
 {
-    PtyMeter a("KESTRIN,Meter <b>A</b> & Co,1,1");
-    PtyMeter b("KESTRIN,Meter B,2,1");
-    PortBoard board;
-    board.plug(QStringLiteral("ttyA0"), &a);
-    board.plug(QStringLiteral("ttyA1"), &b);
-    WindowBench bench(board);
-    MainWindow *window = bench.window.get();
-    QMenu menu;
-    window->setUsbConnectMenu(&menu);
-    QTRY_VERIFY_WITH_TIMEOUT(measuresOn(window, a.path()), windowWaitMs);
+    TwoMetersOnTheMenu meters("KESTRIN,Meter <b>A</b> & Co,1,1");
+    MainWindow *window = meters.window;
+    QTRY_VERIFY_WITH_TIMEOUT(measuresOn(window, meters.a.path()), windowWaitMs);
 
     // The menu as it opens: a fresh scan, which cannot open the port in use.
-    emit menu.aboutToShow();
+    emit meters.menu.aboutToShow();
     QTRY_VERIFY_WITH_TIMEOUT(!window->isScanning(), windowWaitMs);
     window->rebuildUsbConnectMenu();
-    QCOMPARE(menu.actions().size(), 2);
-    QAction *connected = entryFor(&menu, a.path());
+    QCOMPARE(meters.menu.actions().size(), 2);
+    QAction *connected = entryFor(&meters.menu, meters.a.path());
     QVERIFY(connected);
     // A "&" of the identity is shown, not taken as a mnemonic; the tooltip
     // shows markup as its characters.
-    QCOMPARE(connected->text(), a.path() + QStringLiteral(" - KESTRIN,Meter <b>A</b> && Co,1,1"));
+    QCOMPARE(connected->text(),
+             meters.a.path() + QStringLiteral(" - KESTRIN,Meter <b>A</b> && Co,1,1"));
     QVERIFY(connected->toolTip().contains(QStringLiteral("Meter &lt;b&gt;A&lt;/b&gt; &amp; Co")));
     QVERIFY(connected->isCheckable());
     QVERIFY(connected->isChecked());
     QVERIFY(!connected->isEnabled());
-    QPointer<QAction> other = entryFor(&menu, b.path());
+    QPointer<QAction> other = entryFor(&meters.menu, meters.b.path());
     QVERIFY(other);
     QVERIFY(other->isEnabled());
     QVERIFY(!other->isCheckable());
@@ -272,23 +297,24 @@ void tst_MainWindowConnections::switchingFromPortToPort()
     other->trigger();
     // The request (which rebuilds this menu) runs after the action's signal.
     QVERIFY(other);
-    QVERIFY(menu.actions().contains(other.data()));
-    QTRY_VERIFY_WITH_TIMEOUT(measuresOn(window, b.path()), windowWaitMs);
-    QVERIFY(!a.emulator.isClientConnected());
+    QVERIFY(meters.menu.actions().contains(other.data()));
+    QTRY_VERIFY_WITH_TIMEOUT(measuresOn(window, meters.b.path()), windowWaitMs);
+    QVERIFY(!meters.a.emulator.isClientConnected());
     QTRY_COMPARE_WITH_TIMEOUT(m_log->shownWith(QStringLiteral("Device identified")).size(), 1,
                               windowWaitMs);
 
     // A switch is not an interruption: no line says the meter went away.
     const QStringList expected = {
-        line("Information", "User Operation", tr("Serial connection requested: %1").arg(b.path())),
+        line("Information", "User Operation",
+             tr("Serial connection requested: %1").arg(meters.b.path())),
         line("Information", "Device",
-             tr("The power meter was connected through serial port %1.").arg(b.path())),
+             tr("The power meter was connected through serial port %1.").arg(meters.b.path())),
         line("Information", "Measurement", tr("Continuous power measurement started.")),
         line("Information", "Device", tr("Device identified: %1").arg("KESTRIN,Meter B,2,1")),
     };
     QCOMPARE(m_log->shown(), expected);
     QCOMPARE(window->windowTitle(), tr("Corvalis - Continuous - %1").arg(tr("Running")));
-    QCOMPARE(SettingsManager::instance()->serialPort(), b.path());
+    QCOMPARE(SettingsManager::instance()->serialPort(), meters.b.path());
 }
 
 void tst_MainWindowConnections::disconnectByTheUserThenANewMeter()
@@ -337,27 +363,20 @@ void tst_MainWindowConnections::disconnectByTheUserThenANewMeter()
 
 void tst_MainWindowConnections::pickingAPortDuringAScan()
 {
-    PtyMeter a("KESTRIN,Meter A,1,1");
-    PtyMeter b("KESTRIN,Meter B,2,1");
-    PortBoard board;
-    board.plug(QStringLiteral("ttyA0"), &a);
-    board.plug(QStringLiteral("ttyA1"), &b);
-    WindowBench bench(board);
-    MainWindow *window = bench.window.get();
-    QMenu menu;
-    window->setUsbConnectMenu(&menu);
-    QTRY_VERIFY_WITH_TIMEOUT(measuresOn(window, a.path()), windowWaitMs);
+    TwoMetersOnTheMenu meters("KESTRIN,Meter A,1,1");
+    MainWindow *window = meters.window;
+    QTRY_VERIFY_WITH_TIMEOUT(measuresOn(window, meters.a.path()), windowWaitMs);
     window->disconnectDevice();
     QTRY_VERIFY_WITH_TIMEOUT(!window->device()->isConnected(), windowWaitMs);
 
     // A scan is under way (held) when the user picks the second meter.
-    board.holdScans(true);
-    QTRY_COMPARE_WITH_TIMEOUT(board.scansWaiting(), 1, windowWaitMs);
+    meters.board.holdScans(true);
+    QTRY_COMPARE_WITH_TIMEOUT(meters.board.scansWaiting(), 1, windowWaitMs);
     QVERIFY(window->isScanning());
     window->rebuildUsbConnectMenu();
-    QAction *entry = entryFor(&menu, b.path());
+    QAction *entry = entryFor(&meters.menu, meters.b.path());
     QVERIFY(entry);
-    const int openingsBefore = b.emulator.connectionCount();
+    const int openingsBefore = meters.b.emulator.connectionCount();
     m_log->mark();
     const QPointer<QAction> triggered(entry);
     entry->trigger();
@@ -367,16 +386,17 @@ void tst_MainWindowConnections::pickingAPortDuringAScan()
                               windowWaitMs);
     QTest::qWait(100);
     QVERIFY(!window->device()->isConnected());
-    QCOMPARE(b.emulator.connectionCount(), openingsBefore);
+    QCOMPARE(meters.b.emulator.connectionCount(), openingsBefore);
 
     // It is opened as soon as the scan has let go of the ports.
-    board.holdScans(false);
-    QTRY_VERIFY_WITH_TIMEOUT(measuresOn(window, b.path()), windowWaitMs);
+    meters.board.holdScans(false);
+    QTRY_VERIFY_WITH_TIMEOUT(measuresOn(window, meters.b.path()), windowWaitMs);
     QVERIFY(containsInOrder(
         m_log->shown(),
-        {line("Information", "User Operation", tr("Serial connection requested: %1").arg(b.path())),
+        {line("Information", "User Operation",
+              tr("Serial connection requested: %1").arg(meters.b.path())),
          line("Information", "Device",
-              tr("The power meter was connected through serial port %1.").arg(b.path()))}));
+              tr("The power meter was connected through serial port %1.").arg(meters.b.path()))}));
     QVERIFY2(m_log->shownWith(level("Error")).isEmpty(), qPrintable(joined(m_log->shown())));
 }
 
