@@ -134,49 +134,6 @@ QString describe(const std::optional<RestoredWindow> &w)
         .arg(yesNo(w->restoreSnapshot));
 }
 
-// Records the hub's change signals as "name(value)", in order.
-class ChangeLog
-{
-public:
-    explicit ChangeLog(SettingsManager *hub)
-    {
-        const auto add = [this](const QString &entry) {
-            m_entries.append(entry);
-        };
-        QObject::connect(hub, &SettingsManager::frequencyUnitChanged,
-                         [add](const QString &v) { add("frequencyUnit(" + v + ")"); });
-        QObject::connect(hub, &SettingsManager::frequencyChanged,
-                         [add](double v) { add("frequency(" + num(v) + ")"); });
-        QObject::connect(hub, &SettingsManager::offsetChanged,
-                         [add](double v) { add("offset(" + num(v) + ")"); });
-        QObject::connect(hub, &SettingsManager::gateChanged,
-                         [add](int v) { add("gate(" + num(v) + ")"); });
-        QObject::connect(hub, &SettingsManager::windowMsChanged,
-                         [add](int v) { add("windowMs(" + num(v) + ")"); });
-        QObject::connect(hub, &SettingsManager::avgCountChanged,
-                         [add](int v) { add("avgCount(" + num(v) + ")"); });
-        QObject::connect(hub, &SettingsManager::relativeChanged,
-                         [add](bool v) { add("relative(" + yesNo(v) + ")"); });
-        QObject::connect(hub, &SettingsManager::unitChanged,
-                         [add](const QString &v) { add("unit(" + v + ")"); });
-        QObject::connect(hub, &SettingsManager::analogChanged,
-                         [add](bool v) { add("analog(" + yesNo(v) + ")"); });
-        QObject::connect(hub, &SettingsManager::statisticsChanged,
-                         [add](bool v) { add("statistics(" + yesNo(v) + ")"); });
-        QObject::connect(hub, &SettingsManager::graphSettingsChanged,
-                         [add]() { add(QStringLiteral("graph")); });
-    }
-    QString take()
-    {
-        const QString joined = m_entries.join(QLatin1Char(' '));
-        m_entries.clear();
-        return joined;
-    }
-
-private:
-    QStringList m_entries;
-};
-
 // A save made by a child process whose files cannot grow past a limit (as
 // on a full disk) or which, even as root, may not write into a folder
 // without write permission.
@@ -627,7 +584,7 @@ void TestStateFile::damagedFileChangesNothing()
         folder.write(stateName, file);
     const QMap<QString, QString> before = stateOf(hub);
     const QByteArray jsonBefore = folder.read(jsonName);
-    ChangeLog changes(&hub);
+    HubSignalLog changes(&hub);
 
     MessageLog log;
     const StateFileLoad load = loadStateFileSettings(folder.file(stateName), hub);
@@ -654,7 +611,7 @@ void TestStateFile::nonFiniteNumbersKeepTheSettings()
             R"(<Graph xAxisRangeMs="30000" scalePerGrid="nan" displayOffset="-inf" relativeXAxisRangeMs="90000" relativeScalePerGrid="INF" relativeDisplayOffset="-nan" lineWidth="3" gridVisible="true"/>)"
             R"(<Window width="nan" height="inf" x="nan" y="0"/>)"));
     const QMap<QString, QString> before = stateOf(hub);
-    ChangeLog changes(&hub);
+    HubSignalLog changes(&hub);
 
     const StateFileLoad load = loadStateFileSettings(folder.file(stateName), hub);
     QVERIFY(load.loaded);
@@ -721,7 +678,7 @@ void TestStateFile::defaultPreset()
     setBenchState(hub);
     hub.setStatistics(false);
     QCOMPARE(hub.graphConfig().maxRenderPoints, 20000);
-    ChangeLog changes(&hub);
+    HubSignalLog changes(&hub);
 
     applyDefaultPresetSettings(hub);
     QCOMPARE(changes.take(),

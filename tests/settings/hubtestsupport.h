@@ -1,8 +1,9 @@
 #pragma once
 
 // Shared pieces of the settings hub tests: a hub that reads its files afresh,
-// a temporary application folder, a recorder of Qt messages and a counter of
-// file writes (inotify) in the configuration folder.
+// a temporary application folder, a recorder of Qt messages, a recorder of
+// the hub's change signals and a counter of file writes (inotify) in the
+// configuration folder.
 
 #include "configdir.h"
 #include "settingsmanager.h"
@@ -105,6 +106,62 @@ private:
     }
 
     QtMessageHandler m_previous = nullptr;
+};
+
+// Records every change signal of a hub as "name(value)", in order: numbers
+// to 15 significant digits, flags as "true" or "false".
+class HubSignalLog
+{
+public:
+    explicit HubSignalLog(SettingsManager *hub)
+    {
+        const auto add = [this](const QString &entry) {
+            m_entries.append(entry);
+        };
+        const auto num = [](double v) {
+            return QString::number(v, 'g', 15);
+        };
+        const auto flag = [](bool v) {
+            return v ? QStringLiteral("true") : QStringLiteral("false");
+        };
+        QObject::connect(hub, &SettingsManager::frequencyUnitChanged,
+                         [add](const QString &v) { add("frequencyUnit(" + v + ")"); });
+        QObject::connect(hub, &SettingsManager::frequencyChanged,
+                         [add, num](double v) { add("frequency(" + num(v) + ")"); });
+        QObject::connect(hub, &SettingsManager::offsetChanged,
+                         [add, num](double v) { add("offset(" + num(v) + ")"); });
+        QObject::connect(hub, &SettingsManager::gateChanged,
+                         [add, num](int v) { add("gate(" + num(v) + ")"); });
+        QObject::connect(hub, &SettingsManager::windowMsChanged,
+                         [add, num](int v) { add("windowMs(" + num(v) + ")"); });
+        QObject::connect(hub, &SettingsManager::avgCountChanged,
+                         [add, num](int v) { add("avgCount(" + num(v) + ")"); });
+        QObject::connect(hub, &SettingsManager::relativeChanged,
+                         [add, flag](bool v) { add("relative(" + flag(v) + ")"); });
+        QObject::connect(hub, &SettingsManager::relativeValueChanged,
+                         [add, num](double v) { add("relativeValue(" + num(v) + ")"); });
+        QObject::connect(hub, &SettingsManager::unitChanged,
+                         [add](const QString &v) { add("unit(" + v + ")"); });
+        QObject::connect(hub, &SettingsManager::systemChanged,
+                         [add](const QString &v) { add("system(" + v + ")"); });
+        QObject::connect(hub, &SettingsManager::analogChanged,
+                         [add, flag](bool v) { add("analog(" + flag(v) + ")"); });
+        QObject::connect(hub, &SettingsManager::statisticsChanged,
+                         [add, flag](bool v) { add("statistics(" + flag(v) + ")"); });
+        QObject::connect(hub, &SettingsManager::graphSettingsChanged,
+                         [add]() { add(QStringLiteral("graph")); });
+    }
+
+    // What was recorded since the last call, space-separated.
+    QString take()
+    {
+        const QString joined = m_entries.join(QLatin1Char(' '));
+        m_entries.clear();
+        return joined;
+    }
+
+private:
+    QStringList m_entries;
 };
 
 // Counts the writes of files in one folder that complete by putting a whole

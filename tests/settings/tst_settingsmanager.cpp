@@ -23,54 +23,6 @@ QString num(double v)
     return QString::number(v, 'g', 12);
 }
 
-// Records every change signal of a hub as "name(value)", in order.
-class SignalLog
-{
-public:
-    explicit SignalLog(SettingsManager *hub)
-    {
-        auto add = [this](const QString &entry) {
-            m_entries.append(entry);
-        };
-        QObject::connect(hub, &SettingsManager::frequencyChanged,
-                         [add](double v) { add("frequency(" + num(v) + ")"); });
-        QObject::connect(hub, &SettingsManager::offsetChanged,
-                         [add](double v) { add("offset(" + num(v) + ")"); });
-        QObject::connect(hub, &SettingsManager::avgCountChanged,
-                         [add](int v) { add("avgCount(" + num(v) + ")"); });
-        QObject::connect(hub, &SettingsManager::windowMsChanged,
-                         [add](int v) { add("windowMs(" + num(v) + ")"); });
-        QObject::connect(hub, &SettingsManager::gateChanged,
-                         [add](int v) { add("gate(" + num(v) + ")"); });
-        QObject::connect(hub, &SettingsManager::relativeChanged,
-                         [add](bool v) { add(QStringLiteral("relative(%1)").arg(v)); });
-        QObject::connect(hub, &SettingsManager::relativeValueChanged,
-                         [add](double v) { add("relativeValue(" + num(v) + ")"); });
-        QObject::connect(hub, &SettingsManager::unitChanged,
-                         [add](const QString &v) { add("unit(" + v + ")"); });
-        QObject::connect(hub, &SettingsManager::systemChanged,
-                         [add](const QString &v) { add("system(" + v + ")"); });
-        QObject::connect(hub, &SettingsManager::frequencyUnitChanged,
-                         [add](const QString &v) { add("frequencyUnit(" + v + ")"); });
-        QObject::connect(hub, &SettingsManager::analogChanged,
-                         [add](bool v) { add(QStringLiteral("analog(%1)").arg(v)); });
-        QObject::connect(hub, &SettingsManager::statisticsChanged,
-                         [add](bool v) { add(QStringLiteral("statistics(%1)").arg(v)); });
-        QObject::connect(hub, &SettingsManager::graphSettingsChanged,
-                         [add]() { add(QStringLiteral("graph")); });
-    }
-
-    QString take()
-    {
-        const QString joined = m_entries.join(QLatin1Char(' '));
-        m_entries.clear();
-        return joined;
-    }
-
-private:
-    QStringList m_entries;
-};
-
 GraphConfig customGraph()
 {
     GraphConfig c;
@@ -360,7 +312,7 @@ void TestSettingsManager::frequencySetter()
     AppFolder folder;
     MessageLog log;
     TestHub hub;
-    SignalLog signals_(&hub);
+    HubSignalLog signals_(&hub);
     WriteWatch watch(folder.configPath());
     QVERIFY(watch.isValid());
 
@@ -416,7 +368,7 @@ void TestSettingsManager::frequencyUnitSetter()
     MessageLog log;
     TestHub hub;
     hub.setFrequency(frequency);
-    SignalLog signals_(&hub);
+    HubSignalLog signals_(&hub);
     WriteWatch watch(folder.configPath());
 
     hub.setFrequencyUnit(unit);
@@ -479,7 +431,7 @@ void TestSettingsManager::fuzzyNoChangeRule()
     AppFolder folder;
     MessageLog log;
     TestHub hub;
-    SignalLog signals_(&hub);
+    HubSignalLog signals_(&hub);
 
     hub.setFrequency(2.0);
     signals_.take();
@@ -562,7 +514,7 @@ void TestSettingsManager::windowGateCoupling()
     hub.setGate(startGate);
     QCOMPARE(hub.windowMs(), startWindow);
     QCOMPARE(hub.gate(), startGate);
-    SignalLog signals_(&hub);
+    HubSignalLog signals_(&hub);
     WriteWatch watch(folder.configPath());
 
     if (setter == QLatin1String("gate"))
@@ -612,10 +564,10 @@ void TestSettingsManager::relativeModeFollowsChart()
     AppFolder folder;
     MessageLog log;
     TestHub hub;
-    SignalLog signals_(&hub);
+    HubSignalLog signals_(&hub);
 
     hub.setRelative(true);
-    QCOMPARE(signals_.take(), QStringLiteral("relative(1)"));
+    QCOMPARE(signals_.take(), QStringLiteral("relative(true)"));
     QVERIFY(hub.graphConfig().relativeMode);
 
     // A whole configuration brings its own mode flag along.
@@ -678,7 +630,7 @@ void TestSettingsManager::chartSetters()
     MessageLog log;
     TestHub hub;
     const GraphConfig before = hub.graphConfig();
-    SignalLog signals_(&hub);
+    HubSignalLog signals_(&hub);
     WriteWatch watch(folder.configPath());
 
     double stored = 0;
@@ -723,7 +675,7 @@ void TestSettingsManager::wholeChartConfiguration()
     AppFolder folder;
     MessageLog log;
     TestHub hub;
-    SignalLog signals_(&hub);
+    HubSignalLog signals_(&hub);
     WriteWatch watch(folder.configPath());
 
     // Equal in JSON form, other point limit: ignored, limit kept.
@@ -766,7 +718,7 @@ void TestSettingsManager::linkSettersSignalNothing()
     AppFolder folder;
     MessageLog log;
     TestHub hub;
-    SignalLog signals_(&hub);
+    HubSignalLog signals_(&hub);
     WriteWatch watch(folder.configPath());
 
     hub.setEthAddress(QStringLiteral("10.1.2.3"));
@@ -837,7 +789,7 @@ void TestSettingsManager::eachSetterWritesOnceAndOnlyOnChange()
     for (const QString &name : {jsonName, iniName, powerOnName})
         QCOMPARE(watch.inPlaceModifications(name), 0);
 
-    SignalLog signals_(&hub);
+    HubSignalLog signals_(&hub);
     c.change(hub);
     QCOMPARE(signals_.take(), QString());
     QCOMPARE(watch.writes(jsonName), 0);
