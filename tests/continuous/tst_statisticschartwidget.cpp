@@ -9,6 +9,7 @@
 #include "configdir.h"
 #include "settingsmanager.h"
 #include "statisticschartwidget.h"
+#include "statisticstestsupport.h"
 #include "thememanager.h"
 
 #include <qcustomplot.h>
@@ -28,19 +29,6 @@
 using namespace Continuous::Internal;
 
 namespace {
-
-constexpr qint64 t0 = 1699999980000;
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
-
-StatisticsPendingSample entry(qint64 time, double value, double peak, double average)
-{
-    StatisticsPendingSample e;
-    e.time = time;
-    e.value = value;
-    e.peak = peak;
-    e.average = average;
-    return e;
-}
 
 void feed(StatisticsChartWidget &chart, qint64 from, qint64 durationMs, qint64 periodMs,
           double value = -20.0)

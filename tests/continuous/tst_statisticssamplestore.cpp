@@ -3,6 +3,7 @@
 // back, and the whole store against a plain recomputation over random input.
 
 #include "statisticssamplestore.h"
+#include "statisticstestsupport.h"
 
 #include <QtTest>
 
@@ -14,25 +15,6 @@
 using namespace Continuous::Internal;
 
 namespace {
-
-// A time on every slot boundary of every level (a multiple of 60 s).
-constexpr qint64 t0 = 1699999980000;
-const double notANumber = std::numeric_limits<double>::quiet_NaN();
-
-StatisticsPendingSample entry(qint64 time, double value, double peak, double average)
-{
-    StatisticsPendingSample e;
-    e.time = time;
-    e.value = value;
-    e.peak = peak;
-    e.average = average;
-    return e;
-}
-
-StatisticsPendingSample entry(qint64 time, double value = -20.0)
-{
-    return entry(time, value, value + 1.0, value - 1.0);
-}
 
 // Feeds samples every periodMs over [from, from + durationMs).
 void feed(StatisticsSampleStore &store, qint64 from, qint64 durationMs, qint64 periodMs,
