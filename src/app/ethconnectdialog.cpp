@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -81,8 +82,12 @@ void EthConnectDialog::onConnectClicked()
     m_statusLabel->show();
     m_connectButton->setEnabled(false);
 
-    // Paint the new state before the owner starts the attempt.
+    // Paint the new state before the owner starts the attempt. What is
+    // delivered meanwhile may end the dialog; then nobody waits for an answer.
+    const QPointer<EthConnectDialog> alive(this);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!alive)
+        return;
 
     // Only now: a connection or an error delivered while painting above
     // belongs to something else.

@@ -1,5 +1,6 @@
 // The Ethernet connect dialog on its own: what it stores and requests, its
-// states, and which answers of the device it takes.
+// states, which answers of the device it takes, and that it is not touched
+// once ended while it paints an attempt.
 
 #include "ethconnectdialog.h"
 #include "settingsmanager.h"
@@ -13,6 +14,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <new>
 
 namespace {
 
@@ -89,6 +95,7 @@ private slots:
     void takesOnlyAnswersToItsOwnRequest_data();
     void takesOnlyAnswersToItsOwnRequest();
     void endpointFromTheMeterFillsTheForm();
+    void deletedWhilePaintingTheAttempt();
     void pressOnAFieldIsLogged();
 
 private:
@@ -283,6 +290,34 @@ void TestEthConnectDialog::endpointFromTheMeterFillsTheForm()
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.at(0).at(0).toString(), QStringLiteral("172.16.0.20"));
     QCOMPARE(requests.at(0).at(1).toInt(), 5025);
+}
+
+void TestEthConnectDialog::deletedWhilePaintingTheAttempt()
+{
+    // The dialog lives in storage of the test's own, so that a touch of it
+    // after its end shows in the bytes.
+    alignas(EthConnectDialog) unsigned char storage[sizeof(EthConnectDialog)];
+    auto *dialog = new (storage) EthConnectDialog;
+    dialog->show();
+    ipEdit(dialog)->setText(QStringLiteral("10.0.0.8"));
+    bool destroyed = false;
+    // Delivered while the dialog paints "Connecting...": its owner ends it.
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            dialog->~EthConnectDialog();
+            std::memset(storage, 0xA5, sizeof storage);
+            destroyed = true;
+        },
+        Qt::QueuedConnection);
+
+    connectButton(dialog)->click();
+    QVERIFY(destroyed);
+    QCOMPARE(SettingsManager::instance()->ethAddress(), QStringLiteral("10.0.0.8"));
+    const auto touched = std::find_if(std::begin(storage), std::end(storage),
+                                      [](unsigned char byte) { return byte != 0xA5; });
+    QVERIFY2(touched == std::end(storage),
+             qPrintable(QStringLiteral("byte %1 written").arg(touched - std::begin(storage))));
 }
 
 void TestEthConnectDialog::pressOnAFieldIsLogged()
