@@ -1,6 +1,7 @@
 #include "dialog.h"
 #include "guicontext.h"
 #include "modaldriver.h"
+#include "touchevents.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,25 +74,6 @@ QList<QWidget *> blockers(QWidget *parent)
 void flushDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void sendTouch(QWidget *target, QTouchDevice *device, QEvent::Type type,
-               const QList<QTouchEvent::TouchPoint> &points)
-{
-    Qt::TouchPointStates states;
-    for (const auto &point : points)
-        states |= point.state();
-    QTouchEvent event(type, device, Qt::NoModifier, states, points);
-    event.setTarget(target);
-    QApplication::sendEvent(target, &event);
-}
-
-QTouchEvent::TouchPoint touchPoint(const QPoint &pos, Qt::TouchPointState state)
-{
-    QTouchEvent::TouchPoint point(0);
-    point.setPos(pos);
-    point.setState(state);
-    return point;
 }
 
 } // namespace
@@ -320,7 +302,6 @@ void TestDialog::touchOnCloseButton()
 {
     QFETCH(QString, gesture);
     QFETCH(bool, closes);
-    static QTouchDevice *device = QTest::createTouchDevice();
     RecordingDialog dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -328,18 +309,18 @@ void TestDialog::touchOnCloseButton()
     const QPoint inside = close->rect().center();
     const QPoint outside(-30, 40);
 
-    sendTouch(close, device, QEvent::TouchBegin, {touchPoint(inside, Qt::TouchPointPressed)});
+    sendTouch(close, QEvent::TouchBegin, {touchPoint(inside, Qt::TouchPointPressed)});
     QVERIFY(close->isDown());
     if (gesture == QLatin1String("inside")) {
-        sendTouch(close, device, QEvent::TouchEnd, {touchPoint(inside, Qt::TouchPointReleased)});
+        sendTouch(close, QEvent::TouchEnd, {touchPoint(inside, Qt::TouchPointReleased)});
     } else if (gesture == QLatin1String("outside")) {
-        sendTouch(close, device, QEvent::TouchUpdate, {touchPoint(outside, Qt::TouchPointMoved)});
+        sendTouch(close, QEvent::TouchUpdate, {touchPoint(outside, Qt::TouchPointMoved)});
         QVERIFY(!close->isDown());
-        sendTouch(close, device, QEvent::TouchEnd, {touchPoint(outside, Qt::TouchPointReleased)});
+        sendTouch(close, QEvent::TouchEnd, {touchPoint(outside, Qt::TouchPointReleased)});
     } else if (gesture == QLatin1String("nopoints")) {
-        sendTouch(close, device, QEvent::TouchEnd, {});
+        sendTouch(close, QEvent::TouchEnd, {});
     } else {
-        sendTouch(close, device, QEvent::TouchCancel, {});
+        sendTouch(close, QEvent::TouchCancel, {});
     }
     QVERIFY(!close->isDown());
     QCOMPARE(dialog.log, closes ? QStringList({"signal", "reject"}) : QStringList());

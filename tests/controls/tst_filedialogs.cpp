@@ -19,6 +19,7 @@
 #include "rootlistwidget.h"
 #include "savefileservice.h"
 #include "thememanager.h"
+#include "touchevents.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -35,25 +36,6 @@ using Controls::Internal::FileDialogCloseButton;
 using Utils::GUIContext;
 
 namespace {
-
-void sendTouch(QWidget *target, QEvent::Type type, const QList<QTouchEvent::TouchPoint> &points)
-{
-    static QTouchDevice *device = QTest::createTouchDevice();
-    Qt::TouchPointStates states;
-    for (const auto &point : points)
-        states |= point.state();
-    QTouchEvent event(type, device, Qt::NoModifier, states, points);
-    event.setTarget(target);
-    QApplication::sendEvent(target, &event);
-}
-
-QTouchEvent::TouchPoint touchPoint(const QPoint &pos, Qt::TouchPointState state)
-{
-    QTouchEvent::TouchPoint point(0);
-    point.setPos(pos);
-    point.setState(state);
-    return point;
-}
 
 // Moves the current row of the table with the keyboard: selects without
 // entering a folder.
