@@ -1,0 +1,477 @@
+// The main window left measuring for a long time on a link that fails, as on
+// an unattended bench. Offscreen, against the meter emulator:
+//
+// 1. Serial: the meter on a pseudo-terminal, listed to the window's scans,
+//    is pulled (unlisted, its terminal closed) and plugged back in on a new
+//    terminal, once every period; the window finds and connects it by itself.
+//    Per cycle: whether readings flowed again, the time from the port's
+//    return to the first new reading on the page, the operation log lines the
+//    cycle wrote, and the longest gap between two ticks of a 10 ms timer on
+//    the GUI thread (a stall) from the pull to the recovery. Resident memory
+//    is taken after one warm-up cycle and at the end.
+// 2. TCP: the meter stops answering while measured. Per cycle: the time to
+//    the error line and to "Disconnected" against the link's time-out, the
+//    interruption line, the longest GUI stall, and whether a new Ethernet
+//    request measures again (Ethernet is reconnected only when asked).
+//
+// Exits non-zero when a goal is missed: a cycle not recovered, memory grown
+// by 5 MB or more, the error line or "Disconnected" later than two time-outs,
+// a GUI stall of a second or more, or a new request that does not measure.
+
+#include "benchsupport.h"
+#include "windowtestsupport.h"
+
+#include "continuouswidget.h"
+#include "powermeterdevice.h"
+#include "settingsmanager.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The link's reply time-out (the meter link's default for both transports).
+constexpr int linkTimeoutMs = 1000;
+// Longer than this without a reading or a line is a hang, not a slow machine.
+constexpr int hangMs = 20000;
+constexpr int stallGoalMs = 1000;
+constexpr double rssGrowthGoalMb = 5.0;
+const QString portName = QStringLiteral("ttyUSB0");
+
+// The longest gap between the ticks of a 10 ms timer on the GUI thread since
+// the last reset; nested event loops tick it too.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_longestMs = qMax(m_longestMs, now - m_lastTick);
+            m_lastTick = now;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+
+    void reset()
+    {
+        m_lastTick = m_clock.elapsed();
+        m_longestMs = 0;
+    }
+    // Includes the gap still open.
+    qint64 longestMs() const { return qMax(m_longestMs, m_clock.elapsed() - m_lastTick); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastTick = 0;
+    qint64 m_longestMs = 0;
+};
+
+// Runs the event loop, without blocking it, until done() holds or timeoutMs
+// has passed.
+bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(2);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    check.start();
+    loop.exec();
+    return done();
+}
+
+void runUntilTime(const QElapsedTimer &clock, qint64 atMs)
+{
+    runUntil([&] { return clock.elapsed() >= atMs; }, int(qMax<qint64>(0, atMs - clock.elapsed())));
+}
+
+QString loadAverage()
+{
+    double load[3] = {};
+    if (getloadavg(load, 3) != 3)
+        return QStringLiteral("?");
+    return QString::asprintf("%.2f %.2f %.2f", load[0], load[1], load[2]);
+}
+
+// A log line with the terminal's name taken out, so that the lines of all
+// cycles compare.
+QString lineShape(const LogLine &line)
+{
+    static const QRegularExpression terminal(QStringLiteral("/dev/pts/\\d+"));
+    QString text = line.shown();
+    text.replace(terminal, QStringLiteral("<pty>"));
+    return text;
+}
+
+// Every cycle's value differs from the one before.
+double readingFor(int cycle)
+{
+    return -30.0 - 0.25 * (cycle % 40);
+}
+
+struct SerialCycle
+{
+    bool recovered = false;
+    double recoveryMs = -1;
+    int logLines = 0;
+    qint64 stallMs = 0;
+};
+
+struct TcpCycle
+{
+    double errorMs = -1;
+    double disconnectedMs = -1;
+    double reminderMs = -1;
+    bool errorLine = false;
+    bool reminderLine = false;
+    qint64 stallMs = 0;
+    bool measuredAgain = false;
+    double reconnectMs = -1;
+};
+
+class Soak
+{
+public:
+    Soak()
+        : m_meter("KESTRIN,Soak Meter,1,1")
+    {
+    }
+
+    bool start();
+    SerialCycle serialCycle(int cycle, int periodMs, int pulledMs);
+    bool leaveSerial();
+    bool startTcp();
+    TcpCycle tcpCycle(int cycle);
+
+    // The lines written, in the order they first appeared, with their counts.
+    QStringList lineOrder;
+    QMap<QString, int> lineCounts;
+    QMap<int, int> cyclesWithLines;
+    void clearCounts()
+    {
+        lineOrder.clear();
+        lineCounts.clear();
+        cyclesWithLines.clear();
+    }
+
+private:
+    MainWindow *window() const { return m_bench->window.get(); }
+    bool measuring() const { return window()->isMeasuring() && window()->device()->isConnected(); }
+    bool showing(double value) const
+    {
+        return measuring() && window()->continuousWidget()->power() == value;
+    }
+    void countLines()
+    {
+        const QVector<LogLine> lines = m_log.lines();
+        ++cyclesWithLines[lines.size()];
+        for (const LogLine &line : lines) {
+            const QString shape = lineShape(line);
+            if (!lineCounts.contains(shape))
+                lineOrder.append(shape);
+            ++lineCounts[shape];
+        }
+    }
+
+    OperationLog m_log;
+    PtyMeter m_meter;
+    MeterEmulator m_tcpMeter;
+    PortBoard m_board;
+    std::unique_ptr<WindowBench> m_bench;
+    StallMeter m_stall;
+    QElapsedTimer m_clock;
+};
+
+bool Soak::start()
+{
+    m_clock.start();
+    SettingsManager::instance()->setSerialPort(QString());
+    SettingsManager::instance()->setPowerOnState(QStringLiteral("Default"));
+    m_meter.emulator.setReadings({readingFor(0)}, true);
+    m_board.plug(portName, &m_meter);
+    m_bench = std::make_unique<WindowBench>(m_board);
+    window()->show();
+    if (!runUntil([this] { return showing(readingFor(0)); }, hangMs)) {
+        std::fprintf(stderr, "the window did not connect the meter\n");
+        return false;
+    }
+    return true;
+}
+
+SerialCycle Soak::serialCycle(int cycle, int periodMs, int pulledMs)
+{
+    SerialCycle result;
+    const double value = readingFor(cycle);
+    const qint64 begin = m_clock.elapsed();
+    m_log.mark();
+    m_stall.reset();
+
+    m_board.unplug(portName);
+    m_meter.emulator.dropLinks();
+    runUntilTime(m_clock, begin + pulledMs);
+    if (measuring())
+        std::fprintf(stderr, "cycle %d: the pulled link is still taken as measuring\n", cycle);
+
+    m_meter.emulator.setReadings({value}, true);
+    QElapsedTimer back;
+    back.start();
+    m_board.plug(portName, &m_meter);
+    // The first new reading on the page, as it arrives.
+    double recoveredAt = -1;
+    const QMetaObject::Connection watch
+        = QObject::connect(window()->device(), &PowerMeterDevice::measurementReady, window(), [&] {
+              if (recoveredAt < 0 && showing(value))
+                  recoveredAt = back.nsecsElapsed() / 1e6;
+          });
+    result.recovered = runUntil([&] { return recoveredAt >= 0; }, hangMs);
+    QObject::disconnect(watch);
+    result.recoveryMs = recoveredAt;
+    result.stallMs = m_stall.longestMs();
+
+    // Readings flow for the rest of the period; its lines are all written.
+    runUntilTime(m_clock, begin + periodMs);
+    result.logLines = m_log.lines().size();
+    countLines();
+    return result;
+}
+
+bool Soak::leaveSerial()
+{
+    m_board.unplug(portName);
+    m_meter.emulator.dropLinks();
+    const int scans = m_board.scansStarted();
+    return runUntil([&] { return !measuring() && m_board.scansStarted() >= scans + 2; }, hangMs);
+}
+
+bool Soak::startTcp()
+{
+    if (!m_tcpMeter.startTcp()) {
+        std::fprintf(stderr, "emulator: %s\n", qPrintable(m_tcpMeter.errorString()));
+        return false;
+    }
+    SettingsManager::instance()->setEthAddress(QStringLiteral("127.0.0.1"));
+    SettingsManager::instance()->setEthPort(m_tcpMeter.tcpPort());
+    m_tcpMeter.setReadings({readingFor(0)}, true);
+    window()->requestEthernet(QStringLiteral("127.0.0.1"), m_tcpMeter.tcpPort());
+    return runUntil([this] { return showing(readingFor(0)); }, hangMs);
+}
+
+TcpCycle Soak::tcpCycle(int cycle)
+{
+    TcpCycle result;
+    PowerMeterDevice *device = window()->device();
+    m_log.mark();
+    m_stall.reset();
+    QElapsedTimer silent;
+    // After the window's own handlers, which write the lines and the status.
+    const QMetaObject::Connection onError
+        = QObject::connect(device, &PowerMeterDevice::errorOccurred, window(), [&] {
+              if (result.errorMs < 0)
+                  result.errorMs = silent.nsecsElapsed() / 1e6;
+              if (result.disconnectedMs < 0
+                  && window()->continuousWidget()->status() == QLatin1String("Disconnected"))
+                  result.disconnectedMs = silent.nsecsElapsed() / 1e6;
+          });
+    const QMetaObject::Connection onDisconnected
+        = QObject::connect(device, &PowerMeterDevice::disconnected, window(), [&] {
+              result.reminderMs = silent.nsecsElapsed() / 1e6;
+              if (result.disconnectedMs < 0
+                  && window()->continuousWidget()->status() == QLatin1String("Disconnected"))
+                  result.disconnectedMs = silent.nsecsElapsed() / 1e6;
+          });
+
+    silent.start();
+    m_tcpMeter.setLinkFault(MeterFault::silent());
+    runUntil([&] { return result.reminderMs >= 0; }, hangMs);
+    // Anything more the silent link would still write.
+    runUntil([] { return false; }, 2 * linkTimeoutMs);
+    QObject::disconnect(onError);
+    QObject::disconnect(onDisconnected);
+    result.stallMs = m_stall.longestMs();
+    for (const LogLine &line : m_log.lines()) {
+        if (line.level == QLatin1String("Error")
+            && line.text.contains(QLatin1String("STATUS_ERROR_TIMEOUT (code -6)")))
+            result.errorLine = true;
+        if (line.level == QLatin1String("Reminder")
+            && line.text.contains(QLatin1String("connection was interrupted")))
+            result.reminderLine = true;
+    }
+    countLines();
+
+    // A new Ethernet request measures again.
+    m_tcpMeter.clearFaults();
+    const double value = readingFor(cycle + 1);
+    m_tcpMeter.setReadings({value}, true);
+    QElapsedTimer asked;
+    asked.start();
+    window()->requestEthernet(QStringLiteral("127.0.0.1"), m_tcpMeter.tcpPort());
+    result.measuredAgain = runUntil([&] { return showing(value); }, hangMs);
+    result.reconnectMs = asked.nsecsElapsed() / 1e6;
+    return result;
+}
+
+double rssMb()
+{
+    return bench::statusKb("VmRSS") / 1024.0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("The main window measuring while its serial link is pulled and comes back, "
+                       "then while its TCP meter goes silent."));
+    parser.addHelpOption();
+    const QCommandLineOption cyclesOption(QStringLiteral("cycles"),
+                                          QStringLiteral("Serial cycles (default 100)."),
+                                          QStringLiteral("n"), QStringLiteral("100"));
+    const QCommandLineOption tcpOption(QStringLiteral("tcp-cycles"),
+                                       QStringLiteral("TCP cycles (default 20)."),
+                                       QStringLiteral("n"), QStringLiteral("20"));
+    const QCommandLineOption periodOption(QStringLiteral("period"),
+                                          QStringLiteral("Serial cycle in ms (default 2000)."),
+                                          QStringLiteral("ms"), QStringLiteral("2000"));
+    parser.addOptions({cyclesOption, tcpOption, periodOption});
+    parser.process(app);
+    const int cycles = qMax(0, parser.value(cyclesOption).toInt());
+    const int tcpCycles = qMax(0, parser.value(tcpOption).toInt());
+    const int periodMs = qMax(200, parser.value(periodOption).toInt());
+    const int pulledMs = periodMs / 2;
+    // The meter link writes a debug line per exchange.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+
+    ShellAppFolder folder;
+    Soak soak;
+    std::printf("load average before: %s\n", qPrintable(loadAverage()));
+    if (!soak.start())
+        return 1;
+
+    bool failed = false;
+    // Serial. The first cycle warms up and is not counted.
+    std::vector<double> recoveries;
+    int recovered = 0;
+    int minLines = INT_MAX;
+    int maxLines = 0;
+    qint64 serialStall = 0;
+    double rssStart = 0;
+    std::printf("serial: %d cycles of %d ms, pulled %d ms, back %d ms, after a warm-up cycle\n",
+                cycles, periodMs, pulledMs, periodMs - pulledMs);
+    for (int cycle = 0; cycle <= cycles; ++cycle) {
+        const SerialCycle r = soak.serialCycle(cycle + 1, periodMs, pulledMs);
+        if (cycle == 0) {
+            rssStart = rssMb();
+            soak.clearCounts();
+            if (!r.recovered) {
+                std::fprintf(stderr, "the warm-up cycle did not recover\n");
+                return 1;
+            }
+            continue;
+        }
+        if (r.recovered) {
+            ++recovered;
+            recoveries.push_back(r.recoveryMs);
+        } else {
+            std::printf("  cycle %d: no readings %d ms after the port came back\n", cycle, hangMs);
+        }
+        minLines = qMin(minLines, r.logLines);
+        maxLines = qMax(maxLines, r.logLines);
+        serialStall = qMax(serialStall, r.stallMs);
+        if (cycle % 10 == 0) {
+            std::printf("  cycle %3d: recovered %d/%d, VmRSS %.1f MB\n", cycle, recovered, cycle,
+                        rssMb());
+            std::fflush(stdout);
+        }
+    }
+    const double rssEnd = rssMb();
+    if (cycles > 0) {
+        const double longest
+            = recoveries.empty() ? -1 : *std::max_element(recoveries.begin(), recoveries.end());
+        std::printf("cycles recovered: %d / %d (goal: all)\n", recovered, cycles);
+        std::printf("port back to readings flowing: longest %.1f ms, median %.1f ms\n", longest,
+                    bench::median(recoveries));
+        std::printf("VmRSS: %.1f MB after warm-up, %.1f MB at the end, growth %.2f MB "
+                    "(goal: under %.0f MB)\n",
+                    rssStart, rssEnd, rssEnd - rssStart, rssGrowthGoalMb);
+        std::printf("log lines per pull: min %d, max %d; cycles by lines:", minLines, maxLines);
+        for (auto it = soak.cyclesWithLines.cbegin(); it != soak.cyclesWithLines.cend(); ++it)
+            std::printf(" %d lines x%d", it.key(), it.value());
+        std::printf("\nlines written (times, over all counted cycles):\n");
+        for (const QString &shape : qAsConst(soak.lineOrder))
+            std::printf("  %4d  %s\n", soak.lineCounts.value(shape), qPrintable(shape));
+        std::printf("GUI stall (longest gap between 10 ms ticks) from pull to recovery: %lld ms\n",
+                    static_cast<long long>(serialStall));
+        failed = failed || recovered < cycles || rssEnd - rssStart >= rssGrowthGoalMb
+            || serialStall >= stallGoalMs;
+    }
+
+    // TCP, with no serial meter left to find.
+    if (tcpCycles > 0) {
+        if (!soak.leaveSerial() || !soak.startTcp()) {
+            std::fprintf(stderr, "the window did not measure over TCP\n");
+            return 1;
+        }
+        soak.clearCounts();
+        std::printf("tcp: %d cycles of a silent meter, link time-out %d ms (goal: error line and "
+                    "\"Disconnected\" within %d ms)\n",
+                    tcpCycles, linkTimeoutMs, 2 * linkTimeoutMs);
+        std::printf("%5s %9s %16s %16s %7s %9s %10s %14s\n", "cycle", "error/ms", "Disconnected/ms",
+                    "interrupted/ms", "lines", "stall/ms", "measures", "request/ms");
+        qint64 tcpStall = 0;
+        int measuredAgain = 0;
+        int inTime = 0;
+        for (int cycle = 1; cycle <= tcpCycles; ++cycle) {
+            const TcpCycle r = soak.tcpCycle(cycle);
+            const bool timely = r.errorLine && r.reminderLine && r.errorMs >= 0
+                && r.errorMs <= 2 * linkTimeoutMs && r.disconnectedMs >= 0
+                && r.disconnectedMs <= 2 * linkTimeoutMs;
+            inTime += timely ? 1 : 0;
+            measuredAgain += r.measuredAgain ? 1 : 0;
+            tcpStall = qMax(tcpStall, r.stallMs);
+            std::printf(
+                "%5d %9.1f %16.1f %16.1f %7s %9lld %10s %14.1f\n", cycle, r.errorMs,
+                r.disconnectedMs, r.reminderMs, r.errorLine && r.reminderLine ? "both" : "MISSING",
+                static_cast<long long>(r.stallMs), r.measuredAgain ? "yes" : "NO", r.reconnectMs);
+            std::fflush(stdout);
+        }
+        std::printf("tcp: error line and \"Disconnected\" within two time-outs: %d / %d; "
+                    "measured again after a new request: %d / %d; longest GUI stall %lld ms\n",
+                    inTime, tcpCycles, measuredAgain, tcpCycles, static_cast<long long>(tcpStall));
+        std::printf("lines written per silence (times):\n");
+        for (const QString &shape : qAsConst(soak.lineOrder))
+            std::printf("  %4d  %s\n", soak.lineCounts.value(shape), qPrintable(shape));
+        failed
+            = failed || inTime < tcpCycles || measuredAgain < tcpCycles || tcpStall >= stallGoalMs;
+    }
+
+    std::printf("load average after: %s\n", qPrintable(loadAverage()));
+    std::printf("%s\n", failed ? "GOAL MISSED" : "all goals met");
+    return failed ? 1 : 0;
+}
