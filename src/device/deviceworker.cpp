@@ -279,6 +279,13 @@ void DeviceWorker::configureEth(const QString &ipAddress, int port, const QStrin
     emit ethConfigFinished(true, QString::fromUtf8(meterStatusName(STATUS_NOERROR)));
 }
 
+void DeviceWorker::markQueue(int mark)
+{
+    if (shutdownRequested())
+        return;
+    emit queueMarkReached(mark);
+}
+
 void DeviceWorker::zeroSensorAsync()
 {
     if (shutdownRequested())

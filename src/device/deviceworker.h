@@ -47,6 +47,7 @@ public slots:
     void zeroSensorAsync();
     void calibrate0dBmAsync();
     void pollMeasurement();
+    void markQueue(int mark);
 
 signals:
     void connected();
@@ -65,6 +66,7 @@ signals:
     void ethConfigReady(const QString &ipAddress, int port, const QString &subnetMask,
                         const QString &gateway);
     void ethConfigFinished(bool ok, const QString &message);
+    void queueMarkReached(int mark);
 
 private:
     bool shutdownRequested() const;

@@ -35,6 +35,7 @@ PowerMeterDevice::PowerMeterDevice(QObject *parent)
             &PowerMeterDevice::calibrate0dBmFinished);
     connect(m_worker, &DeviceWorker::ethConfigReady, this, &PowerMeterDevice::ethConfigReady);
     connect(m_worker, &DeviceWorker::ethConfigFinished, this, &PowerMeterDevice::ethConfigFinished);
+    connect(m_worker, &DeviceWorker::queueMarkReached, this, &PowerMeterDevice::queueMarkReached);
 
     m_thread.start(QThread::InheritPriority);
 }
@@ -145,6 +146,11 @@ void PowerMeterDevice::zeroSensorAsync()
 void PowerMeterDevice::calibrate0dBmAsync()
 {
     QMetaObject::invokeMethod(m_worker, "calibrate0dBmAsync", Qt::QueuedConnection);
+}
+
+void PowerMeterDevice::markQueue(int mark)
+{
+    QMetaObject::invokeMethod(m_worker, "markQueue", Qt::QueuedConnection, Q_ARG(int, mark));
 }
 
 void PowerMeterDevice::handleConnected()

@@ -43,6 +43,9 @@ signals:
     void ethConfigReady(const QString &ipAddress, int port, const QString &subnetMask,
                         const QString &gateway);
     void ethConfigFinished(bool ok, const QString &message);
+    // Every call made before markQueue(mark) has been carried out, and its
+    // failure, if any, reported.
+    void queueMarkReached(int mark);
 
 public slots:
     void open(const QString &portName, int baudRate);
@@ -61,6 +64,7 @@ public slots:
                       const QString &gateway);
     void zeroSensorAsync();
     void calibrate0dBmAsync();
+    void markQueue(int mark);
 
 private slots:
     void handleConnected();

@@ -97,6 +97,8 @@ public:
         connect(device, &D::ethConfigFinished, this, [this](bool ok, const QString &message) {
             add(QStringLiteral("ethConfigFinished(%1,%2)").arg(flag(ok), message));
         });
+        connect(device, &D::queueMarkReached, this,
+                [this](int mark) { add(QStringLiteral("queueMarkReached(%1)").arg(mark)); });
     }
 
     QStringList entries() const { return m_entries; }

@@ -162,11 +162,14 @@ void TestPowerMeterDevice::callsReachMeterInOrder()
     QVERIFY(bench.recorder.settle());
     QVERIFY(bench.recorder.entries().isEmpty());
 
-    // A refused setting is reported once, with its status name.
+    // A refused setting is reported once, with its status name, and before
+    // a mark of the queue made after it.
     bench.device.setFrequency(100e9);
-    QVERIFY(bench.recorder.waitFor("errorOccurred"));
+    bench.device.markQueue(7);
+    QVERIFY(bench.recorder.waitFor("queueMarkReached"));
     QVERIFY(bench.recorder.settle());
-    QCOMPARE(bench.recorder.entries(), QStringList {"errorOccurred(-8,STATUS_ERROR_DEVICE)"});
+    QCOMPARE(bench.recorder.entries(),
+             (QStringList {"errorOccurred(-8,STATUS_ERROR_DEVICE)", "queueMarkReached(7)"}));
 }
 
 void TestPowerMeterDevice::destroyWhileMeasuringSilentMeter_data()
