@@ -213,6 +213,8 @@ private:
     void applyScanResult(const QStringList &lines);
     void keepConnectedPortListed();
     void autoConnectFirst();
+    int autoConnectCandidate(int from) const;
+    void watchStoredSettings();
     void onDiscoveryTick();
     void connectSerial(const QString &port);
     void connectEthernet(const QString &address, int port);
@@ -305,6 +307,15 @@ private:
     // Set while the next scanned port waits its 100 ms: no scan may probe
     // (and so hold) it meanwhile.
     bool m_nextPortPending = false;
+    // Set from the stored settings sent to a newly connected serial meter
+    // until the device has carried them all out: a refusal meanwhile would
+    // be repeated by every automatic reconnection.
+    int m_storedSettingsMark = 0;
+    int m_lastQueueMark = 0;
+    // A port whose meter refused the stored settings on connection: not
+    // connected automatically until a scan no longer lists it or the user
+    // picks it.
+    QString m_refusingPort;
     // The open connect dialog, which hears of its own Ethernet attempts.
     QPointer<EthConnectDialog> m_ethConnectDialog;
 

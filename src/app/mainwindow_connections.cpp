@@ -87,6 +87,18 @@ void MainWindow::connectDeviceLink()
     connect(m_device, &PowerMeterDevice::connected, this, &MainWindow::onDeviceConnected);
     connect(m_device, &PowerMeterDevice::disconnected, this, &MainWindow::onDeviceDisconnected);
     connect(m_device, &PowerMeterDevice::errorOccurred, this, &MainWindow::onDeviceError);
+    connect(m_device, &PowerMeterDevice::queueMarkReached, this, [this](int mark) {
+        if (mark == m_storedSettingsMark)
+            m_storedSettingsMark = 0;
+    });
+}
+
+void MainWindow::watchStoredSettings()
+{
+    if (!m_serialConnected)
+        return;
+    m_storedSettingsMark = ++m_lastQueueMark;
+    m_device->markQueue(m_storedSettingsMark);
 }
 
 bool MainWindow::isScannedPort(const QString &port) const
@@ -169,6 +181,9 @@ void MainWindow::onScanFinished(QFutureWatcher<QStringList> *watcher, const QPoi
     applyScanResult(lines);
     keepConnectedPortListed();
     m_scanning = false;
+    // Unplugged since it refused its settings: taken again when it returns.
+    if (!m_refusingPort.isEmpty() && !isScannedPort(m_refusingPort))
+        m_refusingPort.clear();
 
     QStringList ports;
     QStringList described;
@@ -274,8 +289,21 @@ void MainWindow::autoConnectFirst()
     if (m_serialConnected || m_serialConnecting || m_scannedDevices.isEmpty()
         || m_device->isConnected() || m_attemptKind != NoLink || m_pendingKind != NoLink)
         return;
-    m_autoConnectIndex = 0;
-    connectSerial(m_scannedDevices.first().port);
+    const int index = autoConnectCandidate(0);
+    if (index < 0)
+        return;
+    m_autoConnectIndex = index;
+    connectSerial(m_scannedDevices.at(index).port);
+}
+
+int MainWindow::autoConnectCandidate(int from) const
+{
+    for (int i = qMax(0, from); i < m_scannedDevices.size(); ++i) {
+        if (m_refusingPort.isEmpty()
+            || !isSameSerialPort(m_scannedDevices.at(i).port, m_refusingPort))
+            return i;
+    }
+    return -1;
 }
 
 void MainWindow::onDiscoveryTick()
@@ -333,6 +361,7 @@ void MainWindow::requestSerialPort(const QString &port)
     if (port.isEmpty() || m_serialConnecting)
         return;
     m_userDisconnected = false;
+    m_refusingPort.clear();
     logInformation(tr("User Operation"), tr("Serial connection requested: %1").arg(port));
     if (!m_scanning) {
         connectSerial(port);
@@ -438,6 +467,7 @@ void MainWindow::onDeviceConnected()
 void MainWindow::onDeviceDisconnected()
 {
     const bool byUser = m_userDisconnected;
+    m_storedSettingsMark = 0;
     m_serialConnecting = false;
     m_serialConnected = false;
     m_connectedKind = NoLink;
@@ -525,6 +555,16 @@ void MainWindow::onDeviceError(int code, const QString &message)
         // refused setting in HOLD leaves the link, its kind and its status
         // as they are.
         if (m_measuring && !m_simulationMode) {
+            if (m_serialConnected && m_storedSettingsMark != 0) {
+                // Every automatic reconnection would send them again.
+                m_refusingPort = m_currentSerialPort;
+                DeviceLogManager::instance()->logReminder(
+                    tr("Device"),
+                    tr("The power meter on serial port %1 failed while the stored settings were "
+                       "applied. It is not connected again automatically until it is plugged in "
+                       "again or chosen under USB Connect.")
+                        .arg(m_currentSerialPort));
+            }
             m_device->close();
             showLinkStatus(tr("Disconnected"));
         }
@@ -544,9 +584,10 @@ void MainWindow::onDeviceError(int code, const QString &message)
         return;
     }
 
-    if (kind == SerialLink && !m_serialConnected && m_autoConnectIndex >= 0
-        && m_autoConnectIndex + 1 < m_scannedDevices.size()) {
-        ++m_autoConnectIndex;
+    const int nextIndex
+        = m_autoConnectIndex >= 0 ? autoConnectCandidate(m_autoConnectIndex + 1) : -1;
+    if (kind == SerialLink && !m_serialConnected && nextIndex >= 0) {
+        m_autoConnectIndex = nextIndex;
         const int index = m_autoConnectIndex;
         const QString port = m_scannedDevices.at(index).port;
         m_nextPortPending = true;

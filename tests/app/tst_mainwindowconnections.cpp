@@ -160,6 +160,8 @@ private slots:
     void pulledLinkWhileMeasuring();
     void errorFromAMeterThatStaysConnected();
     void silentMeterWhileMeasuring();
+    void meterRefusingTheStoredSettings_data();
+    void meterRefusingTheStoredSettings();
 
 private:
     std::unique_ptr<ShellAppFolder> m_folder;
@@ -688,6 +690,76 @@ void tst_MainWindowConnections::silentMeterWhileMeasuring()
     window->requestEthernet(QStringLiteral("127.0.0.1"), meter.tcpPort());
     QTRY_VERIFY_WITH_TIMEOUT(window->isMeasuring() && window->device()->isConnected(),
                              windowWaitMs);
+}
+
+void tst_MainWindowConnections::meterRefusingTheStoredSettings_data()
+{
+    QTest::addColumn<bool>("plugAgain");
+    QTest::newRow("plugged in again") << true;
+    QTest::newRow("chosen by the user") << false;
+}
+
+void tst_MainWindowConnections::meterRefusingTheStoredSettings()
+{
+    QFETCH(bool, plugAgain);
+    PtyMeter meter("KESTRIN,Meter A,1,1");
+    meter.emulator.setReadings({-12.5}, true);
+    // Sent on every connection: the meter refuses the stored offset.
+    meter.emulator.setFault("OFFS *", MeterFault::fail());
+    PortBoard board;
+    board.plug(QStringLiteral("ttyA0"), &meter);
+    WindowBench bench(board);
+    MainWindow *window = bench.window.get();
+
+    // Connected, refused while measuring, given up: once, not in a loop.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_log->shownWith(level("Reminder")).isEmpty(), windowWaitMs);
+    const QString path = meter.path();
+    const int scans = board.scansStarted();
+    QTRY_VERIFY_WITH_TIMEOUT(board.scansStarted() >= scans + 3, windowWaitMs);
+    const QStringList expected = {
+        line("Information", "Serial Port",
+             tr("Started scanning serial ports (baud rate: %1).").arg(115200)),
+        line("Information", "Serial Port",
+             tr("Serial ports detected by the operating system: %1").arg("ttyA0")),
+        line("Information", "Serial Port",
+             tr("Serial port scan found %1 device(s): %2")
+                 .arg(QStringLiteral("1"), path + QStringLiteral(" (KESTRIN,Meter A,1,1)"))),
+        line("Information", "Device",
+             tr("The power meter was connected through serial port %1.").arg(path)),
+        line("Information", "Measurement", tr("Continuous power measurement started.")),
+        line("Information", "Device", tr("Device identified: %1").arg("KESTRIN,Meter A,1,1")),
+        line("Error", "Device",
+             tr("The power meter reported an error. Please check the device connection and try "
+                "again.")
+                 + QStringLiteral(" ")
+                 + tr("Details: %1 (code %2)").arg("STATUS_ERROR_DEVICE", "-8")),
+        line("Reminder", "Device",
+             tr("The power meter on serial port %1 failed while the stored settings were applied. "
+                "It is not connected again automatically until it is plugged in again or chosen "
+                "under USB Connect.")
+                 .arg(path)),
+        line("Reminder", "Device",
+             tr("The power meter connection was interrupted. Please check the device and "
+                "connection cable.")),
+    };
+    QCOMPARE(m_log->shown(), expected);
+    verifyStoppedWithoutMeter(window);
+    QVERIFY(bench.discoveryTimer()->isActive());
+
+    // The settings are mended; the meter is taken again once it is plugged
+    // in again or the user asks for it.
+    meter.emulator.clearFaults();
+    if (plugAgain) {
+        board.unplug(QStringLiteral("ttyA0"));
+        const int unpluggedScans = board.scansStarted();
+        QTRY_VERIFY_WITH_TIMEOUT(board.scansStarted() >= unpluggedScans + 2, windowWaitMs);
+        QVERIFY(!window->device()->isConnected());
+        board.plug(QStringLiteral("ttyA0"), &meter);
+    } else {
+        window->requestSerialPort(path);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        measuresOn(window, path) && window->continuousWidget()->power() == -12.5, windowWaitMs);
 }
 
 QTEST_MAIN(tst_MainWindowConnections)
