@@ -161,7 +161,6 @@ void MainWindow::connectDeviceReports()
                 m_applyingDeviceSettings = true;
                 applyDeviceSettings(frequencyHz, offsetDb, avgCount, relativeEnabled);
                 m_applyingDeviceSettings = false;
-                watchStoredSettings();
             });
     connect(m_device, &PowerMeterDevice::frequencyRangeReady, m_continuousWidget,
             &ContinuousWidget::setFrequencyRange);

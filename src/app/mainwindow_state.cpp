@@ -240,6 +240,7 @@ void MainWindow::applyDeviceSettings(double frequencyHz, double offsetDb, int av
     if (powerOnState == QLatin1String("Default") || powerOnState == QLatin1String("User Preset")
         || powerOnState == QLatin1String("Last State")) {
         applySettingsToDevice();
+        watchStoredSettings();
         return;
     }
 
