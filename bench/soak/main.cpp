@@ -24,6 +24,7 @@
 #include "continuouswidget.h"
 #include "powermeterdevice.h"
 #include "settingsmanager.h"
+#include "statisticschartwidget.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -161,6 +162,9 @@ public:
     }
 
     bool start();
+    // What the statistics chart holds by design (its raw samples of the
+    // last 10 minutes and its buckets), in MB.
+    double chartHistoryMb() const;
     SerialCycle serialCycle(int cycle, int periodMs, int pulledMs);
     bool leaveSerial();
     bool startTcp();
@@ -205,9 +209,23 @@ private:
     QElapsedTimer m_clock;
 };
 
+double Soak::chartHistoryMb() const
+{
+    using namespace Continuous::Internal;
+    const StatisticsSampleStore &store = window()->continuousWidget()->chart()->sampleStore();
+    double bytes = double(store.rawSamples().size()) * sizeof(StatisticsSample);
+    for (int level = 1; level < statisticsLevelCount; ++level)
+        bytes += double(store.buckets(level).size()) * sizeof(StatisticsBucket);
+    return bytes / (1024.0 * 1024.0);
+}
+
 bool Soak::start()
 {
     m_clock.start();
+    // The emulators run in this process: their logs of what arrived would
+    // count as the window's memory.
+    m_meter.emulator.setLogLimits(100, 4096);
+    m_tcpMeter.setLogLimits(100, 4096);
     SettingsManager::instance()->setSerialPort(QString());
     SettingsManager::instance()->setPowerOnState(QStringLiteral("Default"));
     m_meter.emulator.setReadings({readingFor(0)}, true);
@@ -382,12 +400,14 @@ int main(int argc, char *argv[])
     int maxLines = 0;
     qint64 serialStall = 0;
     double rssStart = 0;
+    double chartStart = 0;
     std::printf("serial: %d cycles of %d ms, pulled %d ms, back %d ms, after a warm-up cycle\n",
                 cycles, periodMs, pulledMs, periodMs - pulledMs);
     for (int cycle = 0; cycle <= cycles; ++cycle) {
         const SerialCycle r = soak.serialCycle(cycle + 1, periodMs, pulledMs);
         if (cycle == 0) {
             rssStart = rssMb();
+            chartStart = soak.chartHistoryMb();
             soak.clearCounts();
             if (!r.recovered) {
                 std::fprintf(stderr, "the warm-up cycle did not recover\n");
@@ -411,6 +431,7 @@ int main(int argc, char *argv[])
         }
     }
     const double rssEnd = rssMb();
+    const double chartEnd = soak.chartHistoryMb();
     if (cycles > 0) {
         const double longest
             = recoveries.empty() ? -1 : *std::max_element(recoveries.begin(), recoveries.end());
@@ -420,6 +441,10 @@ int main(int argc, char *argv[])
         std::printf("VmRSS: %.1f MB after warm-up, %.1f MB at the end, growth %.2f MB "
                     "(goal: under %.0f MB)\n",
                     rssStart, rssEnd, rssEnd - rssStart, rssGrowthGoalMb);
+        std::printf("  of which the chart's history (raw samples of 10 min, buckets for hours, "
+                    "kept by design): %.2f MB -> %.2f MB, %.2f MB; the rest %.2f MB\n",
+                    chartStart, chartEnd, chartEnd - chartStart,
+                    rssEnd - rssStart - (chartEnd - chartStart));
         std::printf("log lines per pull: min %d, max %d; cycles by lines:", minLines, maxLines);
         for (auto it = soak.cyclesWithLines.cbegin(); it != soak.cyclesWithLines.cend(); ++it)
             std::printf(" %d lines x%d", it.key(), it.value());
