@@ -174,11 +174,14 @@ public:
     QStringList lineOrder;
     QMap<QString, int> lineCounts;
     QMap<int, int> cyclesWithLines;
+    // The cycles that wrote each sequence of lines.
+    QMap<QStringList, QVector<int>> cyclesBySequence;
     void clearCounts()
     {
         lineOrder.clear();
         lineCounts.clear();
         cyclesWithLines.clear();
+        cyclesBySequence.clear();
     }
 
 private:
@@ -188,16 +191,19 @@ private:
     {
         return measuring() && window()->continuousWidget()->power() == value;
     }
-    void countLines()
+    void countLines(int cycle)
     {
         const QVector<LogLine> lines = m_log.lines();
         ++cyclesWithLines[lines.size()];
+        QStringList sequence;
         for (const LogLine &line : lines) {
             const QString shape = lineShape(line);
             if (!lineCounts.contains(shape))
                 lineOrder.append(shape);
             ++lineCounts[shape];
+            sequence.append(shape);
         }
+        cyclesBySequence[sequence].append(cycle);
     }
 
     OperationLog m_log;
@@ -242,7 +248,8 @@ bool Soak::start()
 SerialCycle Soak::serialCycle(int cycle, int periodMs, int pulledMs)
 {
     SerialCycle result;
-    const double value = readingFor(cycle);
+    // Cycle 0 (the warm-up) already differs from the reading at start.
+    const double value = readingFor(cycle + 1);
     const qint64 begin = m_clock.elapsed();
     m_log.mark();
     m_stall.reset();
@@ -272,7 +279,7 @@ SerialCycle Soak::serialCycle(int cycle, int periodMs, int pulledMs)
     // Readings flow for the rest of the period; its lines are all written.
     runUntilTime(m_clock, begin + periodMs);
     result.logLines = m_log.lines().size();
-    countLines();
+    countLines(cycle);
     return result;
 }
 
@@ -337,7 +344,7 @@ TcpCycle Soak::tcpCycle(int cycle)
             && line.text.contains(QLatin1String("connection was interrupted")))
             result.reminderLine = true;
     }
-    countLines();
+    countLines(cycle);
 
     // A new Ethernet request measures again.
     m_tcpMeter.clearFaults();
@@ -349,6 +356,37 @@ TcpCycle Soak::tcpCycle(int cycle)
     result.measuredAgain = runUntil([&] { return showing(value); }, hangMs);
     result.reconnectMs = asked.nsecsElapsed() / 1e6;
     return result;
+}
+
+// The cycles whose lines differ from those of most cycles, and how.
+void printUnusualCycles(const QMap<QStringList, QVector<int>> &cyclesBySequence)
+{
+    QStringList usual;
+    int most = 0;
+    for (auto it = cyclesBySequence.cbegin(); it != cyclesBySequence.cend(); ++it) {
+        if (it.value().size() > most) {
+            most = it.value().size();
+            usual = it.key();
+        }
+    }
+    for (auto it = cyclesBySequence.cbegin(); it != cyclesBySequence.cend(); ++it) {
+        if (it.key() == usual)
+            continue;
+        QStringList cycles;
+        for (int cycle : it.value())
+            cycles.append(QString::number(cycle));
+        std::printf("  cycle(s) %s wrote %d lines instead of %d:\n",
+                    qPrintable(cycles.join(QStringLiteral(", "))), int(it.key().size()),
+                    int(usual.size()));
+        for (const QString &line : usual) {
+            if (!it.key().contains(line))
+                std::printf("    without: %s\n", qPrintable(line));
+        }
+        for (const QString &line : it.key()) {
+            if (!usual.contains(line))
+                std::printf("    with:    %s\n", qPrintable(line));
+        }
+    }
 }
 
 double rssMb()
@@ -404,7 +442,7 @@ int main(int argc, char *argv[])
     std::printf("serial: %d cycles of %d ms, pulled %d ms, back %d ms, after a warm-up cycle\n",
                 cycles, periodMs, pulledMs, periodMs - pulledMs);
     for (int cycle = 0; cycle <= cycles; ++cycle) {
-        const SerialCycle r = soak.serialCycle(cycle + 1, periodMs, pulledMs);
+        const SerialCycle r = soak.serialCycle(cycle, periodMs, pulledMs);
         if (cycle == 0) {
             rssStart = rssMb();
             chartStart = soak.chartHistoryMb();
@@ -451,6 +489,7 @@ int main(int argc, char *argv[])
         std::printf("\nlines written (times, over all counted cycles):\n");
         for (const QString &shape : qAsConst(soak.lineOrder))
             std::printf("  %4d  %s\n", soak.lineCounts.value(shape), qPrintable(shape));
+        printUnusualCycles(soak.cyclesBySequence);
         std::printf("GUI stall (longest gap between 10 ms ticks) from pull to recovery: %lld ms\n",
                     static_cast<long long>(serialStall));
         failed = failed || recovered < cycles || rssEnd - rssStart >= rssGrowthGoalMb
