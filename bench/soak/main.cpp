@@ -19,6 +19,8 @@
 // a GUI stall of a second or more, or a new request that does not measure.
 
 #include "benchsupport.h"
+#include "eventwait.h"
+#include "processstats.h"
 #include "windowtestsupport.h"
 
 #include "continuouswidget.h"
@@ -29,7 +31,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QRegularExpression>
@@ -38,8 +39,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -85,36 +84,10 @@ private:
     qint64 m_longestMs = 0;
 };
 
-// Runs the event loop, without blocking it, until done() holds or timeoutMs
-// has passed.
-bool runUntil(const std::function<bool()> &done, int timeoutMs)
+// Runs the event loop until the clock shows atMs.
+void spinUntilTime(const QElapsedTimer &clock, qint64 atMs)
 {
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(2);
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    check.start();
-    loop.exec();
-    return done();
-}
-
-void runUntilTime(const QElapsedTimer &clock, qint64 atMs)
-{
-    runUntil([&] { return clock.elapsed() >= atMs; }, int(qMax<qint64>(0, atMs - clock.elapsed())));
-}
-
-QString loadAverage()
-{
-    double load[3] = {};
-    if (getloadavg(load, 3) != 3)
-        return QStringLiteral("?");
-    return QString::asprintf("%.2f %.2f %.2f", load[0], load[1], load[2]);
+    bench::spinFor(int(qMax<qint64>(0, atMs - clock.elapsed())));
 }
 
 // A log line with the terminal's name taken out, so that the lines of all
@@ -238,7 +211,7 @@ bool Soak::start()
     m_board.plug(portName, &m_meter);
     m_bench = std::make_unique<WindowBench>(m_board);
     window()->show();
-    if (!runUntil([this] { return showing(readingFor(0)); }, hangMs)) {
+    if (!bench::spinUntil([this] { return showing(readingFor(0)); }, hangMs)) {
         std::fprintf(stderr, "the window did not connect the meter\n");
         return false;
     }
@@ -256,7 +229,7 @@ SerialCycle Soak::serialCycle(int cycle, int periodMs, int pulledMs)
 
     m_board.unplug(portName);
     m_meter.emulator.dropLinks();
-    runUntilTime(m_clock, begin + pulledMs);
+    spinUntilTime(m_clock, begin + pulledMs);
     if (measuring())
         std::fprintf(stderr, "cycle %d: the pulled link is still taken as measuring\n", cycle);
 
@@ -271,13 +244,13 @@ SerialCycle Soak::serialCycle(int cycle, int periodMs, int pulledMs)
               if (recoveredAt < 0 && showing(value))
                   recoveredAt = back.nsecsElapsed() / 1e6;
           });
-    result.recovered = runUntil([&] { return recoveredAt >= 0; }, hangMs);
+    result.recovered = bench::spinUntil([&] { return recoveredAt >= 0; }, hangMs);
     QObject::disconnect(watch);
     result.recoveryMs = recoveredAt;
     result.stallMs = m_stall.longestMs();
 
     // Readings flow for the rest of the period; its lines are all written.
-    runUntilTime(m_clock, begin + periodMs);
+    spinUntilTime(m_clock, begin + periodMs);
     result.logLines = m_log.lines().size();
     countLines(cycle);
     return result;
@@ -288,7 +261,8 @@ bool Soak::leaveSerial()
     m_board.unplug(portName);
     m_meter.emulator.dropLinks();
     const int scans = m_board.scansStarted();
-    return runUntil([&] { return !measuring() && m_board.scansStarted() >= scans + 2; }, hangMs);
+    return bench::spinUntil([&] { return !measuring() && m_board.scansStarted() >= scans + 2; },
+                            hangMs);
 }
 
 bool Soak::startTcp()
@@ -301,7 +275,7 @@ bool Soak::startTcp()
     SettingsManager::instance()->setEthPort(m_tcpMeter.tcpPort());
     m_tcpMeter.setReadings({readingFor(0)}, true);
     window()->requestEthernet(QStringLiteral("127.0.0.1"), m_tcpMeter.tcpPort());
-    return runUntil([this] { return showing(readingFor(0)); }, hangMs);
+    return bench::spinUntil([this] { return showing(readingFor(0)); }, hangMs);
 }
 
 TcpCycle Soak::tcpCycle(int cycle)
@@ -330,9 +304,9 @@ TcpCycle Soak::tcpCycle(int cycle)
 
     silent.start();
     m_tcpMeter.setLinkFault(MeterFault::silent());
-    runUntil([&] { return result.reminderMs >= 0; }, hangMs);
+    bench::spinUntil([&] { return result.reminderMs >= 0; }, hangMs);
     // Anything more the silent link would still write.
-    runUntil([] { return false; }, 2 * linkTimeoutMs);
+    bench::spinFor(2 * linkTimeoutMs);
     QObject::disconnect(onError);
     QObject::disconnect(onDisconnected);
     result.stallMs = m_stall.longestMs();
@@ -353,7 +327,7 @@ TcpCycle Soak::tcpCycle(int cycle)
     QElapsedTimer asked;
     asked.start();
     window()->requestEthernet(QStringLiteral("127.0.0.1"), m_tcpMeter.tcpPort());
-    result.measuredAgain = runUntil([&] { return showing(value); }, hangMs);
+    result.measuredAgain = bench::spinUntil([&] { return showing(value); }, hangMs);
     result.reconnectMs = asked.nsecsElapsed() / 1e6;
     return result;
 }
@@ -426,7 +400,7 @@ int main(int argc, char *argv[])
 
     ShellAppFolder folder;
     Soak soak;
-    std::printf("load average before: %s\n", qPrintable(loadAverage()));
+    std::printf("load average before: %s\n", qPrintable(bench::loadAverage()));
     if (!soak.start())
         return 1;
 
@@ -535,7 +509,7 @@ int main(int argc, char *argv[])
             = failed || inTime < tcpCycles || measuredAgain < tcpCycles || tcpStall >= stallGoalMs;
     }
 
-    std::printf("load average after: %s\n", qPrintable(loadAverage()));
+    std::printf("load average after: %s\n", qPrintable(bench::loadAverage()));
     std::printf("%s\n", failed ? "GOAL MISSED" : "all goals met");
     return failed ? 1 : 0;
 }
