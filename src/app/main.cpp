@@ -1,6 +1,7 @@
 // The program: prepares the process-wide services in a fixed order, shows the
 // main window, runs the event loop and, when it ends, closes the operation
-// log and tears the window down.
+// log and tears the window down; after a self-restart it then starts the new
+// instance.
 
 #include "appearanceprofile.h"
 #include "appicon.h"
@@ -11,6 +12,7 @@
 #include "mainwindow.h"
 #include "powermeterdevice.h"
 #include "profileresources.h"
+#include "selfrestart.h"
 #include "settingsmanager.h"
 #include "updateservice.h"
 
@@ -19,6 +21,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -36,6 +40,18 @@ void scheduleExitForAutomatedRun()
     const int ms = qEnvironmentVariableIntValue("CVL_EXIT_AFTER_MS");
     if (ms > 0)
         QTimer::singleShot(ms, qApp, [] { QCoreApplication::exit(0); });
+}
+
+// For automated runs: CVL_RESTART_AFTER_MS holding a positive number of
+// milliseconds makes the window restart the program that long after it is
+// shown, as after a confirmed theme change. The variable is taken out of the
+// environment, so the new instance does not restart again.
+void scheduleRestartForAutomatedRun(MainWindow *window)
+{
+    const int ms = qEnvironmentVariableIntValue("CVL_RESTART_AFTER_MS");
+    qunsetenv("CVL_RESTART_AFTER_MS");
+    if (ms > 0)
+        QTimer::singleShot(ms, window, &MainWindow::restartApplication);
 }
 
 } // namespace
@@ -87,27 +103,38 @@ int main(int argc, char **argv)
                         mainText("Network settings loaded: IP %1, port %2.")
                             .arg(settings->ethAddress(), QString::number(settings->ethPort())));
 
-    if (verbose)
-        qDebug() << "4. Before MainWindow creation";
-    // Declared before the window, so that it goes after it.
-    Update::UpdateService updateService;
-    if (verbose)
-        qDebug() << "4.1 UpdateService started";
+    int exitCode = 0;
+    std::optional<RestartCommand> restart;
+    {
+        if (verbose)
+            qDebug() << "4. Before MainWindow creation";
+        // Declared before the window, so that it goes after it.
+        Update::UpdateService updateService;
+        if (verbose)
+            qDebug() << "4.1 UpdateService started";
 
-    MainWindow window(&updateService);
-    Utils::GUIContext::instance()->setMainWindow(&window);
-    if (verbose)
-        qDebug() << "5. MainWindow created";
-    window.show();
-    if (verbose)
-        qDebug() << "6. MainWindow shown";
+        MainWindow window(&updateService);
+        Utils::GUIContext::instance()->setMainWindow(&window);
+        if (verbose)
+            qDebug() << "5. MainWindow created";
+        window.show();
+        if (verbose)
+            qDebug() << "6. MainWindow shown";
 
-    scheduleExitForAutomatedRun();
-    const int exitCode = QApplication::exec();
+        scheduleExitForAutomatedRun();
+        scheduleRestartForAutomatedRun(&window);
+        exitCode = QApplication::exec();
+        restart = window.pendingRestart();
 
-    log->logInformation(mainText("System"), mainText("Software exited normally."));
-    log->close();
-    // The window (and with it the device thread), then the update service,
-    // then the application object go as the scope ends.
+        log->logInformation(mainText("System"), mainText("Software exited normally."));
+        log->close();
+        // The window (and with it the device thread and the serial port),
+        // then the update service go as the scope ends.
+    }
+
+    // Only now, with the meter and the log let go, can the new instance open
+    // them.
+    if (restart && !startRestartedInstance(*restart))
+        log->close();
     return exitCode;
 }

@@ -47,8 +47,7 @@ MainWindow::MainWindow(Update::UpdateService *service, QWidget *parent)
     for (QWidget *widget : m_titleBar->clientWidgets())
         m_frameSupport->addClientWidget(widget);
 
-    // Menus: built here into m_titleBar->menuBar(), followed by a zero-delay
-    // TitleBar::updateMenuOverflow.
+    setupMenus();
 
     buildCentralArea();
     updateWindowTitle();

@@ -21,7 +21,11 @@
 //   mainwindow_state.cpp        state files, the Default preset, the power-on
 //                               state, Save State and Recall State, the meter's
 //                               own settings
+//   mainwindow_menus.cpp        the File, Device and System menus, the theme and
+//                               language switches, the self-restart, the About,
+//                               Update and Ethernet configuration commands
 
+#include "selfrestart.h"
 #include "serialdiscovery.h"
 
 #include <QFutureWatcher>
@@ -31,6 +35,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <optional>
 
 class FramelessHelper;
 class EthConnectDialog;
@@ -114,6 +120,14 @@ public:
     // everything: the window then closes without asking.
     void setRestarting();
 
+    // The new instance a self-restart asked for, empty until then. The
+    // program starts it once this one has shut down and released the meter
+    // and the log.
+    std::optional<RestartCommand> pendingRestart() const { return m_pendingRestart; }
+    // The program a self-restart starts: this one unless replaced (an empty
+    // text restores this one).
+    void setRestartProgram(const QString &program);
+
     // Writes the whole state (settings, window, chart) to `path`; false when
     // the file could not be written (the old one is left as it was).
     bool saveStateFile(const QString &path, bool autoReconnect, bool restoreSnapshot);
@@ -164,6 +178,24 @@ public slots:
     void openEthConnectDialog();
     // The "USB Connect" submenu from the latest scan.
     void rebuildUsbConnectMenu();
+
+    // The menus' own commands. A power-on choice is stored for the next
+    // start; a new theme or language is stored and the program restarts
+    // itself once the user agrees.
+    void choosePowerOnState(QAction *action);
+    void switchTheme(const QString &theme);
+    void switchLanguage(const QString &code);
+    // Saves the last state with its restore mark, hides the window and ends
+    // the event loop; the program then starts the new instance.
+    void restartApplication();
+    void showAboutDialog();
+    void showUpdateDialog();
+    void showEthConfigDialog();
+
+signals:
+    // A self-restart has saved everything and asks the event loop to end.
+    // Without a receiver the window ends the event loop itself.
+    void restartRequested(const QString &program, const QStringList &arguments);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -249,6 +281,10 @@ private:
     // The views after the settings were replaced by a file or the preset.
     void showRestoredSettings();
 
+    // Menus.
+    void setupMenus();
+    void logUserOperation(const QString &text);
+
     QSplitter *m_contentSplitter = nullptr;
     TitleBar *m_titleBar = nullptr;
     FramelessHelper *m_frameSupport = nullptr;
@@ -290,6 +326,11 @@ private:
     QPointer<QAction> m_disconnectAction;
     QAction *m_simulationAction = nullptr;
     QPointer<QActionGroup> m_powerOnStateGroup;
+    QPointer<QActionGroup> m_themeGroup;
+    QPointer<QActionGroup> m_languageGroup;
+    // Empty: this program.
+    QString m_restartProgram;
+    std::optional<RestartCommand> m_pendingRestart;
 
     TestNoticeWidget *m_testNoticeWidget = nullptr;
 

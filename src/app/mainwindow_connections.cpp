@@ -78,7 +78,8 @@ void MainWindow::setDisconnectAction(QAction *action)
     m_disconnectAction = action;
     if (!action)
         return;
-    action->setEnabled(m_device->isConnected());
+    // The menus are built before the device exists.
+    action->setEnabled(m_device && m_device->isConnected());
     connect(action, &QAction::triggered, this, &MainWindow::disconnectDevice);
 }
 
