@@ -101,6 +101,31 @@ public:
         return run;
     }
 
+    // Runs the program, which restarts itself shortly after showing its
+    // window, as after a confirmed theme change; the new instance ends
+    // itself shortly after it is shown. Both write their diagnostics to
+    // one file, since the new instance keeps the first one's channels.
+    // Returns the first instance's exit code once it has ended.
+    int runRestarting(const QString &outputFile) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("CVL_STARTUP_VERBOSE_LOG"), QStringLiteral("1"));
+        env.insert(QStringLiteral("CVL_RESTART_AFTER_MS"), QStringLiteral("300"));
+        env.insert(QStringLiteral("CVL_EXIT_AFTER_MS"), QStringLiteral("1500"));
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setStandardOutputFile(outputFile);
+        process.setWorkingDirectory(m_root.path());
+        process.start(m_program, {QStringLiteral("--restart-test-argument")});
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            return -1;
+        }
+        return process.exitCode();
+    }
+
     // The lines of every operation log file, oldest file first.
     QStringList logLines() const
     {
@@ -147,6 +172,7 @@ private slots:
     void logLinesInTheStoredLanguage();
     void startsFromAnotherFolder();
     void logSwitchedOff();
+    void restartsItself();
 };
 
 void tst_Startup::verboseSwitchAndLogOrder_data()
@@ -258,6 +284,52 @@ void tst_Startup::logSwitchedOff()
     // The same steps run; no line is written.
     QVERIFY(run.lines.contains(QStringLiteral("6. MainWindow shown")));
     QVERIFY(folder.logLines().isEmpty());
+}
+
+void tst_Startup::restartsItself()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    // A power-on state that warns at every start that restores it: the new
+    // instance restores the snapshot instead, once.
+    folder.writeFile(QStringLiteral("configuration/power_on_state.ini"),
+                     "[APP]\nPowerOnState=User Preset\nPowerOnPresetFile=\n");
+    const QString output = folder.path(QStringLiteral("output.txt"));
+    QCOMPARE(folder.runRestarting(output), 0);
+
+    // The new instance runs on its own and ends itself.
+    const QString exited = QStringLiteral("Software exited normally.");
+    auto exits = [&folder, &exited] {
+        int n = 0;
+        for (const QString &line : folder.logLines())
+            n += entryOf(line) == exited ? 1 : 0;
+        return n;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(exits(), 2, 60000);
+
+    // It started once the first had closed the log.
+    QStringList entries;
+    for (const QString &line : folder.logLines())
+        entries << entryOf(line);
+    const QString started = QStringLiteral("Software started successfully.");
+    QCOMPARE(entries.count(started), 2);
+    QCOMPARE(entries.first(), started);
+    QCOMPARE(entries.last(), exited);
+    QVERIFY(entries.indexOf(exited) < entries.lastIndexOf(started));
+
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString diagnostics = QString::fromUtf8(file.readAll());
+    QCOMPARE(diagnostics.count(QStringLiteral("1. App starting")), 2);
+    // Only the first instance followed the power-on state.
+    QCOMPARE(diagnostics.count(QStringLiteral("User preset state file not found:")), 1);
+
+    // The snapshot was taken (with its mark) and used up by the new instance.
+    QFile state(folder.path(QStringLiteral("configuration/last_state.xml")));
+    QVERIFY(state.open(QIODevice::ReadOnly));
+    const QByteArray xml = state.readAll();
+    QVERIFY2(xml.contains("restoreSnapshot=\"false\""), xml.constData());
+    QVERIFY(xml.contains("autoReconnect=\"false\""));
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)
