@@ -190,6 +190,7 @@ int main(int argc, char *argv[])
     addPageScenes(scenes);
     addMainWindowScenes(scenes);
     addStateScenes(scenes);
+    addMenuScenes(scenes);
 
     int failures = 0;
     for (const QString &language : qAsConst(languages)) {

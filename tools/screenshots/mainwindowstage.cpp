@@ -11,9 +11,12 @@
 #include "titlebar.h"
 #include "updateservice.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 
 using Continuous::Internal::ContinuousWidget;
 
@@ -23,6 +26,21 @@ namespace {
 // simulation starts, it is given a history as the simulation would have
 // produced it.
 constexpr int historyMs = 40000;
+
+void switchSimulationOn(MainWindow *window)
+{
+    const QString text = QCoreApplication::translate("MainWindow", "Simulation");
+    if (auto *system
+        = window->titleBar()->menuBar()->findChild<QMenu *>(QStringLiteral("systemMenu"))) {
+        for (QAction *action : system->actions()) {
+            if (action->text() == text && !action->isChecked()) {
+                action->trigger();
+                return;
+            }
+        }
+    }
+    window->setSimulationMode(true);
+}
 
 } // namespace
 
@@ -51,9 +69,9 @@ MainWindowStage::MainWindowStage(Shooter &shooter, const QSize &size, bool stati
     m_window->raise();
     m_window->activateWindow();
     shooter.settle();
-    // Simulation mode as the System menu switches it on: the window feeds
-    // the page from the source and shows "SIMULATION" and Stop.
-    m_window->setSimulationMode(true);
+    // Simulation mode switched on from the System menu: the window feeds the
+    // page from the source and shows "SIMULATION" and Stop.
+    switchSimulationOn(m_window.get());
     SimulationDataSource *simulation = m_window->simulationSource();
     const int gate = settings->gate();
     for (int t = 0; t < historyMs; t += gate) {

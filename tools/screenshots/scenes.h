@@ -82,3 +82,6 @@ void addMainWindowScenes(SceneList &scenes);
 // The main window's state commands: the question before Save State replaces
 // a file.
 void addStateScenes(SceneList &scenes);
+
+// The main window's menus open, and the About box over the window.
+void addMenuScenes(SceneList &scenes);
