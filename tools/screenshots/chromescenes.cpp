@@ -4,13 +4,13 @@
 
 #include "scenes.h"
 
+#include "mainwindow.h"
+#include "mainwindowstage.h"
 #include "minibar.h"
 #include "numkeyboard.h"
-#include "samplemainwindow.h"
 #include "titlebar.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -20,21 +20,7 @@
 
 namespace {
 
-// The sample main window over the stand-in, at its place, `width` wide.
-std::unique_ptr<QMainWindow> showSampleWindow(Shooter &shooter, int width)
-{
-    std::unique_ptr<QMainWindow> window(newSampleMainWindow());
-    window->setMinimumWidth(qMin(width, window->minimumWidth()));
-    const QRect place = shooter.mainWindow()->geometry();
-    window->setGeometry(place.x(), place.y(), width, 300);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    shooter.settle();
-    return window;
-}
-
-QRect titleBarArea(const QMainWindow *window, int height)
+QRect titleBarArea(const QWidget *window, int height)
 {
     const QRect frame = window->frameGeometry();
     return QRect(frame.topLeft(), QSize(frame.width(), height));
@@ -73,27 +59,28 @@ void expand(Minibar *minibar)
 // overflow menu is open.
 void shootFoldedTitleBar(Shooter &shooter)
 {
-    auto window = showSampleWindow(shooter, 824);
+    MainWindowStage stage(shooter, QSize(824, 580), true);
+    stage.run(1000);
+    MainWindow *window = stage.window();
     auto *overflow = window->findChild<QToolButton *>(QStringLiteral("overflowButton"));
     if (!overflow) {
         shooter.fail(QStringLiteral("the title bar has no overflow button"));
         return;
     }
-    const int narrowest = sampleTitleBar(window.get())->minimumSizeHint().width();
+    const int narrowest = window->titleBar()->minimumSizeHint().width();
     window->setMinimumWidth(narrowest);
     for (int width = 824; overflow->isHidden() && width > narrowest; width -= 4) {
         window->resize(width, window->height());
-        shooter.settle(30);
+        stage.run(30);
     }
     if (overflow->isHidden()) {
         shooter.fail(QStringLiteral("no menu folded"));
         return;
     }
     overflow->menu()->popup(overflow->mapToGlobal(QPoint(0, overflow->height())));
-    shooter.settle();
+    stage.run(300);
     const int bottom = overflow->menu()->geometry().bottom() - window->frameGeometry().top() + 12;
-    shooter.saveArea(titleBarArea(window.get(), qMax(120, bottom)),
-                     QStringLiteral("title-bar-folded"));
+    shooter.saveArea(titleBarArea(window, qMax(120, bottom)), QStringLiteral("title-bar-folded"));
     overflow->menu()->hide();
 }
 
@@ -114,13 +101,11 @@ void pressAndRelease(QWidget *widget)
 
 void addChromeScenes(SceneList &scenes)
 {
+    // Measuring (in the window's simulation mode): Stop is offered.
     scenes.append({QStringLiteral("title-bar"), [](Shooter &shooter) {
-                       auto window = showSampleWindow(shooter, 1000);
-                       TitleBar *titleBar = sampleTitleBar(window.get());
-                       titleBar->setStartStopEnabled(true);
-                       titleBar->setRunning(true);
-                       shooter.settle();
-                       shooter.saveArea(titleBarArea(window.get(), 120),
+                       MainWindowStage stage(shooter, QSize(1000, 580), true);
+                       stage.run(1000);
+                       shooter.saveArea(titleBarArea(stage.window(), 120),
                                         QStringLiteral("title-bar"));
                    }});
 

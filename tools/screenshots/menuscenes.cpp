@@ -35,16 +35,34 @@ QAction *actionWithText(QMenu *menu, const QString &text)
     return nullptr;
 }
 
-// The stored theme and language as the shot shows them, so the menus'
-// check marks agree with the look.
-void storeShownAppearance()
+// The stored theme and language as the shot shows them while it lives, so
+// the menus' check marks agree with the look; the stored ones come back
+// afterwards for the other scenes.
+class ShownAppearance
 {
-    SettingsManager *settings = SettingsManager::instance();
-    settings->setTheme(ThemeManager::instance()->theme() == ThemeManager::Light
-                           ? QStringLiteral("Light")
-                           : QStringLiteral("Dark"));
-    settings->setLanguage(LanguageManager::instance()->language());
-}
+public:
+    ShownAppearance()
+        : m_theme(SettingsManager::instance()->theme())
+        , m_language(SettingsManager::instance()->language())
+    {
+        SettingsManager *settings = SettingsManager::instance();
+        settings->setTheme(ThemeManager::instance()->theme() == ThemeManager::Light
+                               ? QStringLiteral("Light")
+                               : QStringLiteral("Dark"));
+        settings->setLanguage(LanguageManager::instance()->language());
+    }
+    ~ShownAppearance()
+    {
+        SettingsManager::instance()->setTheme(m_theme);
+        SettingsManager::instance()->setLanguage(m_language);
+    }
+    ShownAppearance(const ShownAppearance &) = delete;
+    ShownAppearance &operator=(const ShownAppearance &) = delete;
+
+private:
+    QString m_theme;
+    QString m_language;
+};
 
 // Opens `menu` (behind the overflow button when it is folded there) and in
 // it the entry `entry`'s submenu; returns the area they cover.
@@ -77,7 +95,7 @@ QRect openMenu(MainWindowStage &stage, QMenu *menu, QAction *entry)
 // shoots the window's top with the menus and closes them.
 void shootMenu(Shooter &shooter, const QString &name, const char *menuName, const char *submenuText)
 {
-    storeShownAppearance();
+    const ShownAppearance appearance;
     MainWindowStage stage(shooter, QSize(850, 580), true);
     stage.run(1500);
     MainWindow *window = stage.window();
