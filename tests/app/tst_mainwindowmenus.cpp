@@ -201,6 +201,7 @@ void tst_MainWindowMenus::init()
     settings->setPowerOnPresetFile(QString());
     settings->setTheme(QStringLiteral("Dark"));
     settings->setLanguage(QStringLiteral("English"));
+    settings->setFrequency(1.0);
     QFile::remove(lastStateFilePath());
     m_log->mark();
 }
@@ -501,7 +502,8 @@ void tst_MainWindowMenus::twoSwitchesRestartOnce()
     answerQuestion(&second, true, 30);
     actionIn(menuNamed(window, "languageMenu"), QStringLiteral("中文"))->trigger();
     QVERIFY(restarts.wait(windowWaitMs));
-    QTest::qWait(100);
+    // No second question came while the driver looked for one.
+    QTRY_VERIFY_WITH_TIMEOUT(second.gaveUp, windowWaitMs);
     QCOMPARE(restarts.count(), 1);
     QCOMPARE(question.asked, 1);
     QCOMPARE(second.asked, 0);
@@ -521,16 +523,25 @@ void tst_MainWindowMenus::restartWhileMeasuring_data()
 void tst_MainWindowMenus::restartWhileMeasuring()
 {
     QFETCH(bool, serial);
-    PtyMeter serialMeter("KESTRIN,Serial,S1,1.0");
+    PtyMeter first("KESTRIN,First,S1,1.0");
+    PtyMeter chosen("KESTRIN,Chosen,S2,1.0");
     MeterEmulator tcpMeter;
     MainWindow *window = newWindow();
     if (serial) {
-        m_board->plug(QStringLiteral("ttyM0"), &serialMeter);
+        // The user's choice is the second of two meters.
+        m_board->plug(QStringLiteral("ttyM0"), &first);
+        m_board->plug(QStringLiteral("ttyM1"), &chosen);
         QTRY_VERIFY_WITH_TIMEOUT(window->isMeasuring(), windowWaitMs);
+        window->requestSerialPort(chosen.path());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            window->isMeasuring() && window->currentSerialPort() == chosen.path(), windowWaitMs);
         QCOMPARE(window->connectedLinkKind(), MainWindow::SerialLink);
     } else {
         QVERIFY(measureOverEthernet(&tcpMeter));
     }
+    // A setting of the user's, which the power-on state "Default" would
+    // replace at an ordinary start.
+    SettingsManager::instance()->setFrequency(2.5);
 
     QSignalSpy restarts(window, &MainWindow::restartRequested);
     Question question;
@@ -542,7 +553,22 @@ void tst_MainWindowMenus::restartWhileMeasuring()
     QVERIFY(snapshot);
     QVERIFY(snapshot->restoreSnapshot);
     QCOMPARE(snapshot->autoReconnect, serial);
+
+    // The next instance, once this one has let the meter go, comes back to
+    // the same meter over the same port, with the user's settings.
     m_bench.reset();
+    if (!serial) {
+        m_board.reset();
+        return;
+    }
+    m_bench = std::make_unique<WindowBench>(*m_board);
+    MainWindow *next = m_bench->window.get();
+    QTRY_VERIFY_WITH_TIMEOUT(next->isMeasuring(), windowWaitMs);
+    QCOMPARE(next->currentSerialPort(), chosen.path());
+    QCOMPARE(SettingsManager::instance()->frequency(), 2.5);
+    // Before the meters go.
+    m_bench.reset();
+    m_board.reset();
 }
 
 void tst_MainWindowMenus::restartWithoutAProgram()
