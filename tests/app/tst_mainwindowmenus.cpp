@@ -555,7 +555,8 @@ void tst_MainWindowMenus::restartWhileMeasuring()
     QCOMPARE(snapshot->autoReconnect, serial);
 
     // The next instance, once this one has let the meter go, comes back to
-    // the same meter over the same port, with the user's settings.
+    // the same meter over the same port, with the user's settings although
+    // the power-on state is "Default".
     m_bench.reset();
     if (!serial) {
         m_board.reset();
@@ -566,6 +567,10 @@ void tst_MainWindowMenus::restartWhileMeasuring()
     QTRY_VERIFY_WITH_TIMEOUT(next->isMeasuring(), windowWaitMs);
     QCOMPARE(next->currentSerialPort(), chosen.path());
     QCOMPARE(SettingsManager::instance()->frequency(), 2.5);
+    // Once only: the start after that follows the power-on state again.
+    m_bench.reset();
+    m_bench = std::make_unique<WindowBench>(*m_board);
+    QCOMPARE(SettingsManager::instance()->frequency(), 1.0);
     // Before the meters go.
     m_bench.reset();
     m_board.reset();
