@@ -257,8 +257,10 @@ void MainWindow::restartApplication()
     if (m_minibar)
         m_minibar->hide();
 
+    // Recorded at once: however the event loop ends from here on, the new
+    // instance follows.
+    m_pendingRestart = command;
     QTimer::singleShot(0, this, [this, command] {
-        m_pendingRestart = command;
         if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::restartRequested)))
             emit restartRequested(command.program, command.arguments);
         else
