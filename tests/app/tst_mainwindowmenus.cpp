@@ -138,12 +138,7 @@ QStringList userOperations(const OperationLog &log)
 QString storedPowerOnState(const ShellAppFolder &folder)
 {
     QSettings ini(folder.configFile(QStringLiteral("power_on_state.ini")), QSettings::IniFormat);
-    const QStringList keys = ini.allKeys();
-    for (const QString &key : keys) {
-        if (key.endsWith(QLatin1String("State"), Qt::CaseInsensitive))
-            return ini.value(key).toString();
-    }
-    return QString();
+    return ini.value(QStringLiteral("APP/PowerOnState")).toString();
 }
 
 } // namespace
