@@ -188,6 +188,10 @@ public slots:
     // Saves the last state with its restore mark, hides the window and ends
     // the event loop; the program then starts the new instance.
     void restartApplication();
+    // The update's maintenance tool has started and waits for the program to
+    // end: everything is saved as on a confirmed exit, then the event loop
+    // ends without the exit question.
+    void quitForUpdate();
     void showAboutDialog();
     void showUpdateDialog();
     void showEthConfigDialog();
@@ -196,6 +200,8 @@ signals:
     // A self-restart has saved everything and asks the event loop to end.
     // Without a receiver the window ends the event loop itself.
     void restartRequested(const QString &program, const QStringList &arguments);
+    // The same for the hand-over to an update.
+    void handedOverToUpdate();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -262,6 +268,10 @@ private:
     // The meter's own settings, reported when it connects.
     void applyDeviceSettings(double frequencyHz, double offsetDb, int avgCount,
                              bool relativeEnabled);
+
+    // What a confirmed exit saves (window size, last state) before the
+    // measurement stops and the minibar goes.
+    void saveForExit();
 
     // State files.
     void restoreWindowFromLastState();

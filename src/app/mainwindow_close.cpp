@@ -8,6 +8,9 @@
 #include "statefile.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMetaMethod>
+#include <QTimer>
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
@@ -25,6 +28,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    saveForExit();
+    event->accept();
+}
+
+void MainWindow::saveForExit()
+{
     // A maximised window's size says nothing about the size to come back to.
     if (!isMaximized())
         SettingsManager::instance()->setWindowSize(size());
@@ -32,7 +41,21 @@ void MainWindow::closeEvent(QCloseEvent *event)
     stopMeasurement();
     if (m_minibar)
         m_minibar->hide();
-    event->accept();
+}
+
+void MainWindow::quitForUpdate()
+{
+    if (m_restarting)
+        return;
+    saveForExit();
+    setRestarting();
+    hide();
+    QTimer::singleShot(0, this, [this] {
+        if (isSignalConnected(QMetaMethod::fromSignal(&MainWindow::handedOverToUpdate)))
+            emit handedOverToUpdate();
+        else
+            QCoreApplication::exit(0);
+    });
 }
 
 void MainWindow::changeEvent(QEvent *event)

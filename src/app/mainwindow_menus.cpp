@@ -280,6 +280,7 @@ void MainWindow::showUpdateDialog()
     auto *dialog = new Update::UpdateDialog(m_updateService, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
+    connect(dialog, &Update::UpdateDialog::quitRequested, this, &MainWindow::quitForUpdate);
     dialog->showWithBlocker();
 }
 

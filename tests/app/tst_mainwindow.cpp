@@ -20,6 +20,7 @@
 #include "statefile.h"
 #include "thememanager.h"
 #include "titlebar.h"
+#include "updatedialog.h"
 #include "updateservice.h"
 
 #include <QDateTime>
@@ -109,6 +110,7 @@ private slots:
     void closeQuestion_data();
     void closeQuestion();
     void restartingClosesWithoutAsking();
+    void updateHandOverSavesAndEndsWithoutAsking();
     void minibarRoundTrip_data();
     void minibarRoundTrip();
     void windowComingBackHidesTheMinibar();
@@ -353,6 +355,49 @@ void tst_MainWindow::restartingClosesWithoutAsking()
     QTRY_VERIFY(question.gaveUp);
     QCOMPARE(question.asked, 0);
     // The restart has written the last state itself.
+    QVERIFY(!QFile::exists(lastStatePath()));
+}
+
+void tst_MainWindow::updateHandOverSavesAndEndsWithoutAsking()
+{
+    MainWindow *window = newWindow();
+    window->show();
+    window->resize(900, 560);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    MeterEmulator emulator;
+    QVERIFY(connectToMeter(&emulator));
+    window->startMeasurement();
+    QVERIFY(window->isMeasuring());
+    QFile::remove(lastStatePath());
+
+    QSignalSpy handedOver(window, &MainWindow::handedOverToUpdate);
+    window->showUpdateDialog();
+    QPointer<Update::UpdateDialog> dialog = window->findChild<Update::UpdateDialog *>();
+    QVERIFY(dialog);
+    Question question;
+    answerQuestion(&question, false, 30);
+    // The maintenance tool has started and waits for the program to end.
+    emit dialog->quitRequested();
+    QVERIFY(handedOver.wait(deviceWaitMs));
+    QTRY_VERIFY(question.gaveUp);
+    QCOMPARE(question.asked, 0);
+
+    // Saved as on a confirmed exit, with nothing left running.
+    QVERIFY(window->isRestarting());
+    QVERIFY(!window->isVisible());
+    QVERIFY(!window->isMeasuring());
+    const std::optional<RestoredWindow> saved = readStateFileWindow(lastStatePath());
+    QVERIFY(saved);
+    QCOMPARE(saved->width, std::optional<int>(900));
+    QVERIFY(!saved->autoReconnect);
+    QVERIFY(!saved->restoreSnapshot);
+    QCOMPARE(storedInt(*m_folder, "APP/WindowWidth"), 900);
+
+    // A second word of the dialog changes nothing.
+    QFile::remove(lastStatePath());
+    window->quitForUpdate();
+    QTest::qWait(50);
+    QCOMPARE(handedOver.count(), 1);
     QVERIFY(!QFile::exists(lastStatePath()));
 }
 
