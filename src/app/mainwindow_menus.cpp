@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QDir>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -250,7 +251,17 @@ void MainWindow::restartApplication()
     // A serial meter that was measuring is found again after the new
     // instance's first scan; an Ethernet link is left to the user.
     const bool autoReconnect = m_measuring && m_serialConnected;
-    saveStateFile(lastStateFilePath(), autoReconnect, true);
+    // Without its snapshot the new instance would start from the power-on
+    // state, and the user's settings would be gone.
+    if (!saveStateFile(lastStateFilePath(), autoReconnect, true)) {
+        DeviceLogManager::instance()->logError(
+            tr("System"),
+            tr("The application cannot restart itself: %1 The change takes "
+               "effect the next time the application is started.")
+                .arg(tr("The current state could not be saved to %1.")
+                         .arg(QDir::toNativeSeparators(lastStateFilePath()))));
+        return;
+    }
     setRestarting();
     setEnabled(false);
     hide();

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
 
@@ -162,6 +163,7 @@ private slots:
     void restartWhileMeasuring_data();
     void restartWhileMeasuring();
     void restartWithoutAProgram();
+    void restartWithoutItsSnapshot();
     void startableProgram_data();
     void startableProgram();
     void newInstanceStartedOrLogged();
@@ -602,6 +604,41 @@ void tst_MainWindowMenus::restartWithoutAProgram()
     answerQuestion(&question, true);
     actionIn(menuNamed(window, "themeMenu"), tr("Dark"))->trigger();
     QVERIFY(restarts.wait(windowWaitMs));
+}
+
+void tst_MainWindowMenus::restartWithoutItsSnapshot()
+{
+    // A folder where the last state should be: no file can be saved there.
+    QVERIFY(QDir().mkpath(lastStateFilePath()));
+    const auto removeFolder = qScopeGuard([] { QDir(lastStateFilePath()).removeRecursively(); });
+    MainWindow *window = newWindow();
+    SettingsManager::instance()->setFrequency(2.5);
+    QSignalSpy restarts(window, &MainWindow::restartRequested);
+    Question question;
+    answerQuestion(&question, true);
+    actionIn(menuNamed(window, "themeMenu"), tr("Light"))->trigger();
+    QTest::qWait(50);
+
+    // The new instance would start from the power-on state instead of the
+    // user's settings: nothing goes, and the log says why.
+    QCOMPARE(restarts.count(), 0);
+    QVERIFY(!window->pendingRestart());
+    QVERIFY(window->isVisible());
+    QVERIFY(window->isEnabled());
+    QVERIFY(!window->isRestarting());
+    QCOMPARE(SettingsManager::instance()->theme(), QStringLiteral("Light"));
+    const QStringList errors = m_log->shownWith(QStringLiteral("[Error]"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QDir::toNativeSeparators(lastStateFilePath())),
+             qPrintable(errors.first()));
+
+    // Once the state can be saved, the next switch restarts with it.
+    QVERIFY(QDir(lastStateFilePath()).removeRecursively());
+    answerQuestion(&question, true);
+    actionIn(menuNamed(window, "themeMenu"), tr("Dark"))->trigger();
+    QVERIFY(restarts.wait(windowWaitMs));
+    const std::optional<RestoredWindow> snapshot = readStateFileWindow(lastStateFilePath());
+    QVERIFY(snapshot && snapshot->restoreSnapshot);
 }
 
 void tst_MainWindowMenus::startableProgram_data()
