@@ -98,43 +98,49 @@ int main(int argc, char **argv)
 
     DeviceLogManager *log = DeviceLogManager::instance();
     log->configure(QDir(appDir).filePath(QStringLiteral("log")), settings->recordDeviceHistory());
-    log->logInformation(mainText("System"), mainText("Software started successfully."));
-    log->logInformation(mainText("Network"),
-                        mainText("Network settings loaded: IP %1, port %2.")
-                            .arg(settings->ethAddress(), QString::number(settings->ethPort())));
 
     int exitCode = 0;
-    std::optional<RestartCommand> restart;
-    {
-        if (verbose)
-            qDebug() << "4. Before MainWindow creation";
-        // Declared before the window, so that it goes after it.
-        Update::UpdateService updateService;
-        if (verbose)
-            qDebug() << "4.1 UpdateService started";
+    for (;;) {
+        log->logInformation(mainText("System"), mainText("Software started successfully."));
+        log->logInformation(mainText("Network"),
+                            mainText("Network settings loaded: IP %1, port %2.")
+                                .arg(settings->ethAddress(), QString::number(settings->ethPort())));
 
-        MainWindow window(&updateService);
-        Utils::GUIContext::instance()->setMainWindow(&window);
-        if (verbose)
-            qDebug() << "5. MainWindow created";
-        window.show();
-        if (verbose)
-            qDebug() << "6. MainWindow shown";
+        std::optional<RestartCommand> restart;
+        {
+            if (verbose)
+                qDebug() << "4. Before MainWindow creation";
+            // Declared before the window, so that it goes after it.
+            Update::UpdateService updateService;
+            if (verbose)
+                qDebug() << "4.1 UpdateService started";
 
-        scheduleExitForAutomatedRun();
-        scheduleRestartForAutomatedRun(&window);
-        exitCode = QApplication::exec();
-        restart = window.pendingRestart();
+            MainWindow window(&updateService);
+            Utils::GUIContext::instance()->setMainWindow(&window);
+            if (verbose)
+                qDebug() << "5. MainWindow created";
+            window.show();
+            if (verbose)
+                qDebug() << "6. MainWindow shown";
 
-        log->logInformation(mainText("System"), mainText("Software exited normally."));
-        log->close();
-        // The window (and with it the device thread and the serial port),
-        // then the update service go as the scope ends.
+            scheduleExitForAutomatedRun();
+            scheduleRestartForAutomatedRun(&window);
+            exitCode = QApplication::exec();
+            restart = window.pendingRestart();
+
+            log->logInformation(mainText("System"), mainText("Software exited normally."));
+            log->close();
+            // The window (and with it the device thread and the serial port),
+            // then the update service go as the scope ends.
+        }
+
+        // Only now, with the meter and the log let go, can the new instance
+        // open them.
+        if (!restart || startRestartedInstance(*restart))
+            break;
+        // It could not be started: this instance carries on, and its new
+        // window takes up the state the restart has just saved.
     }
-
-    // Only now, with the meter and the log let go, can the new instance open
-    // them.
-    if (restart && !startRestartedInstance(*restart))
-        log->close();
+    log->close();
     return exitCode;
 }

@@ -42,8 +42,9 @@ bool startRestartedInstance(const RestartCommand &command, const DetachedStarter
     if (!started) {
         DeviceLogManager::instance()->logError(
             restartText("System"),
-            restartText("The application could not start its new instance (%1). Please start it "
-                        "again by hand.")
+            restartText("The application could not start its new instance (%1). It carries on "
+                        "without restarting; the change takes effect the next time the "
+                        "application is started.")
                 .arg(QDir::toNativeSeparators(command.program)));
     }
     return started;

@@ -2,13 +2,17 @@
 // the built configuration: the order of its start-up as its diagnostics and
 // its operation log show it, and where it finds and writes its files.
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -106,19 +110,28 @@ public:
     // itself shortly after it is shown. Both write their diagnostics to
     // one file, since the new instance keeps the first one's channels.
     // Returns the first instance's exit code once it has ended.
-    int runRestarting(const QString &outputFile) const
+    // `onceStarted` runs once the first instance has written its first log
+    // line, before it restarts.
+    int runRestarting(const QString &outputFile, int restartAfterMs = 300, int exitAfterMs = 1500,
+                      const std::function<void()> &onceStarted = {}) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("CVL_STARTUP_VERBOSE_LOG"), QStringLiteral("1"));
-        env.insert(QStringLiteral("CVL_RESTART_AFTER_MS"), QStringLiteral("300"));
-        env.insert(QStringLiteral("CVL_EXIT_AFTER_MS"), QStringLiteral("1500"));
+        env.insert(QStringLiteral("CVL_RESTART_AFTER_MS"), QString::number(restartAfterMs));
+        env.insert(QStringLiteral("CVL_EXIT_AFTER_MS"), QString::number(exitAfterMs));
         QProcess process;
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.setStandardOutputFile(outputFile);
         process.setWorkingDirectory(m_root.path());
         process.start(m_program, {QStringLiteral("--restart-test-argument")});
+        if (onceStarted) {
+            QDeadlineTimer deadline(30000);
+            while (logLines().isEmpty() && !deadline.hasExpired())
+                QTest::qWait(20);
+            onceStarted();
+        }
         if (!process.waitForFinished(60000)) {
             process.kill();
             return -1;
@@ -173,6 +186,7 @@ private slots:
     void startsFromAnotherFolder();
     void logSwitchedOff();
     void restartsItself();
+    void restartThatCannotStartComesBack();
 };
 
 void tst_Startup::verboseSwitchAndLogOrder_data()
@@ -330,6 +344,59 @@ void tst_Startup::restartsItself()
     const QByteArray xml = state.readAll();
     QVERIFY2(xml.contains("restoreSnapshot=\"false\""), xml.constData());
     QVERIFY(xml.contains("autoReconnect=\"false\""));
+}
+
+void tst_Startup::restartThatCannotStartComesBack()
+{
+    ProgramFolder folder;
+    QVERIFY(folder.isValid());
+    folder.writeFile(QStringLiteral("configuration/power_on_state.ini"),
+                     "[APP]\nPowerOnState=User Preset\nPowerOnPresetFile=\n");
+    const QString output = folder.path(QStringLiteral("output.txt"));
+    // Once the program runs, its file becomes one that can be run but not
+    // started: the check before the restart passes, the start itself fails.
+    const QString program = folder.path(QStringLiteral("Corvalis"));
+    const auto breakTheProgram = [&folder, &program] {
+        folder.writeFile(QStringLiteral("Corvalis.new"), "#!/nonexistent/interpreter\n");
+        const QString replacement = folder.path(QStringLiteral("Corvalis.new"));
+        QFile(replacement)
+            .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                            | QFileDevice::ExeOwner);
+        QVERIFY(QFile::remove(program));
+        QVERIFY(QFile::rename(replacement, program));
+    };
+    // The first window's exit timer ends the window that comes back.
+    QCOMPARE(folder.runRestarting(output, 2500, 6000, breakTheProgram), 0);
+
+    QStringList entries;
+    for (const QString &line : folder.logLines())
+        entries << entryOf(line);
+    const QString started = QStringLiteral("Software started successfully.");
+    const QString exited = QStringLiteral("Software exited normally.");
+    const int failed = entries.indexOf(QRegularExpression(
+        QStringLiteral("^The application could not start its new instance \\(.*Corvalis\\)\\. "
+                       "It carries on without restarting.*")));
+    QVERIFY2(failed > 0, qPrintable(entries.join(QLatin1Char('\n'))));
+    // The failure is reported, after which the same process shows its window
+    // again and ends normally.
+    QCOMPARE(entries.count(started), 2);
+    QCOMPARE(entries.count(exited), 2);
+    QVERIFY(entries.indexOf(exited) < failed);
+    QVERIFY(failed < entries.lastIndexOf(started));
+    QCOMPARE(entries.last(), exited);
+    const QStringList lines = folder.logLines();
+    QVERIFY(lines.at(failed).contains(QLatin1String(" [Error] ")));
+
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString diagnostics = QString::fromUtf8(file.readAll());
+    QCOMPARE(diagnostics.count(QStringLiteral("1. App starting")), 1);
+    QCOMPARE(diagnostics.count(QStringLiteral("6. MainWindow shown")), 2);
+    // The window that came back took up the state the restart had saved.
+    QCOMPARE(diagnostics.count(QStringLiteral("User preset state file not found:")), 1);
+    QFile state(folder.path(QStringLiteral("configuration/last_state.xml")));
+    QVERIFY(state.open(QIODevice::ReadOnly));
+    QVERIFY(state.readAll().contains("restoreSnapshot=\"false\""));
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)
