@@ -15,6 +15,7 @@
 #include "minibarposition.h"
 #include "modaldriver.h"
 #include "powermeterdevice.h"
+#include "questiondriver.h"
 #include "settingsmanager.h"
 #include "simulationdatasource.h"
 #include "statefile.h"
@@ -41,41 +42,6 @@
 namespace {
 
 constexpr int deviceWaitMs = 20000;
-
-QPushButton *buttonWithText(QWidget *dialog, const QString &text)
-{
-    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
-
-// What the exit question showed, and how it was answered.
-struct Question
-{
-    int asked = 0;
-    QString title;
-    QString text;
-    bool gaveUp = false;
-};
-
-// Answers the next question box with OK or Cancel. `attempts` bounds how
-// long the driver waits for one (about 10 ms each).
-void answerQuestion(Question *question, bool ok, int attempts = 2000)
-{
-    ModalDriver::whenModal<MessageDialog>(
-        [question, ok](MessageDialog *dialog) {
-            ++question->asked;
-            question->title = dialog->windowTitle();
-            if (auto *label = dialog->contentWidget()->findChild<QLabel *>())
-                question->text = label->text();
-            QTest::mouseClick(
-                buttonWithText(dialog, ok ? QStringLiteral("OK") : QStringLiteral("Cancel")),
-                Qt::LeftButton);
-        },
-        &question->gaveUp, attempts);
-}
 
 void useTheme(bool light)
 {

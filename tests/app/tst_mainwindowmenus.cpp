@@ -12,6 +12,7 @@
 #include "messagedialog.h"
 #include "modaldriver.h"
 #include "powermeterdevice.h"
+#include "questiondriver.h"
 #include "selfrestart.h"
 #include "settingsmanager.h"
 #include "statefile.h"
@@ -97,37 +98,6 @@ void describe(QMenu *menu, const QString &indent, QStringList *lines)
         if (action->menu() && action->menu()->objectName() != QLatin1String("usbConnectMenu"))
             describe(action->menu(), indent + QStringLiteral("  "), lines);
     }
-}
-
-QPushButton *buttonWithText(QWidget *dialog, const QString &text)
-{
-    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-        if (button->text() == text)
-            return button;
-    }
-    return nullptr;
-}
-
-struct Question
-{
-    int asked = 0;
-    QString text;
-    bool gaveUp = false;
-};
-
-// Answers the next question box with OK or Cancel.
-void answerQuestion(Question *question, bool ok, int attempts = 2000)
-{
-    ModalDriver::whenModal<MessageDialog>(
-        [question, ok](MessageDialog *dialog) {
-            ++question->asked;
-            if (auto *label = dialog->contentWidget()->findChild<QLabel *>())
-                question->text = label->text();
-            QTest::mouseClick(
-                buttonWithText(dialog, ok ? QStringLiteral("OK") : QStringLiteral("Cancel")),
-                Qt::LeftButton);
-        },
-        &question->gaveUp, attempts);
 }
 
 // The user's operations in the log, without the scans' lines.

@@ -14,6 +14,7 @@
 #include "defaultpreset.h"
 #include "messagedialog.h"
 #include "modaldriver.h"
+#include "questiondriver.h"
 #include "settingsmanager.h"
 #include "statefile.h"
 #include "statisticschartwidget.h"
@@ -151,34 +152,6 @@ QLineEdit *fileNameEdit(QFileDialog *dialog)
 QString cleaned(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
-
-// What our own question box showed.
-struct Question
-{
-    int asked = 0;
-    QString text;
-    bool gaveUp = false;
-};
-
-// Answers the next MessageDialog; gives up (and sets gaveUp) after about
-// `attempts` times 10 ms.
-void answerQuestion(Question *question, bool ok, int attempts = 2000)
-{
-    ModalDriver::whenModal<MessageDialog>(
-        [question, ok](MessageDialog *dialog) {
-            ++question->asked;
-            if (auto *label = dialog->contentWidget()->findChild<QLabel *>())
-                question->text = label->text();
-            const QString wanted = ok ? QStringLiteral("OK") : QStringLiteral("Cancel");
-            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-                if (button->text() == wanted) {
-                    QTest::mouseClick(button, Qt::LeftButton);
-                    return;
-                }
-            }
-        },
-        &question->gaveUp, attempts);
 }
 
 // For the length of a case, the working folder is the program's folder, as
