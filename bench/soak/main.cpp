@@ -15,11 +15,14 @@
 //    request measures again (Ethernet is reconnected only when asked).
 //
 // Exits non-zero when a goal is missed: a cycle not recovered, memory grown
-// by 5 MB or more, the error line or "Disconnected" later than two time-outs,
-// a GUI stall of a second or more, or a new request that does not measure.
+// by 5 MB or more, a heap in use that grows by 2 kB or more per pull (over 20
+// cycles or more; fewer are too few to tell), the error line or "Disconnected" later than two
+// time-outs, a GUI stall of a second or more, or a new request that does not measure.
 
 #include "benchsupport.h"
 #include "eventwait.h"
+#include "heapstats.h"
+#include "objectcensus.h"
 #include "processstats.h"
 #include "windowtestsupport.h"
 
@@ -39,6 +42,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace {
@@ -49,6 +53,8 @@ constexpr int linkTimeoutMs = 1000;
 constexpr int hangMs = 20000;
 constexpr int stallGoalMs = 1000;
 constexpr double rssGrowthGoalMb = 5.0;
+constexpr double heapGrowthGoalBytes = 2048;
+constexpr int heapGrowthMinCycles = 20;
 const QString portName = QStringLiteral("ttyUSB0");
 
 // The longest gap between the ticks of a 10 ms timer on the GUI thread since
@@ -156,6 +162,8 @@ public:
         cyclesWithLines.clear();
         cyclesBySequence.clear();
     }
+
+    MainWindow *mainWindow() const { return window(); }
 
 private:
     MainWindow *window() const { return m_bench->window.get(); }
@@ -368,12 +376,83 @@ double rssMb()
     return bench::statusKb("VmRSS") / 1024.0;
 }
 
+constexpr double mb = 1024.0 * 1024.0;
+
+// The memory and object figures at one moment.
+struct Figures
+{
+    double rssMb = 0;
+    double trimmedRssMb = 0;
+    // Of it, what no file backs (the heap, stacks, the backing store).
+    double trimmedAnonMb = 0;
+    double heapMb = 0;
+    int objects = 0;
+    int windowObjects = 0;
+    long threads = 0;
+    std::map<QString, int> classes;
+};
+
+// Resident memory is read before the trim, which lowers it.
+Figures takeFigures(const QObject *window, bool withClasses)
+{
+    Figures figures;
+    figures.rssMb = rssMb();
+    figures.trimmedRssMb = bench::trimmedRssMb();
+    figures.trimmedAnonMb = bench::statusKb("RssAnon") / 1024.0;
+    figures.heapMb = bench::heapInUseBytes() / mb;
+    figures.objects = bench::ObjectCensus::alive();
+    figures.windowObjects = window->findChildren<QObject *>().size();
+    figures.threads = bench::statusKb("Threads");
+    if (withClasses)
+        figures.classes = bench::ObjectCensus::byClass();
+    return figures;
+}
+
+// The growth per cycle of a figure taken every cycle (least squares).
+double slopePerCycle(const std::vector<double> &values)
+{
+    const double n = double(values.size());
+    if (n < 2)
+        return 0;
+    double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const double x = double(i);
+        sumX += x;
+        sumY += values[i];
+        sumXX += x * x;
+        sumXY += x * values[i];
+    }
+    return (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+}
+
+// The classes with more or fewer objects alive at the end than at the start.
+void printClassChanges(const std::map<QString, int> &before, const std::map<QString, int> &after)
+{
+    std::map<QString, int> all = before;
+    all.insert(after.begin(), after.end());
+    bool any = false;
+    for (const auto &entry : all) {
+        const auto was = before.find(entry.first);
+        const auto is = after.find(entry.first);
+        const int from = was == before.end() ? 0 : was->second;
+        const int to = is == after.end() ? 0 : is->second;
+        if (from == to)
+            continue;
+        std::printf("    %-40s %5d -> %5d (%+d)\n", qPrintable(entry.first), from, to, to - from);
+        any = true;
+    }
+    if (!any)
+        std::printf("    none\n");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Before the first QObject, so that every one is counted.
+    bench::ObjectCensus::install();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -411,14 +490,16 @@ int main(int argc, char *argv[])
     int minLines = INT_MAX;
     int maxLines = 0;
     qint64 serialStall = 0;
-    double rssStart = 0;
+    Figures start;
     double chartStart = 0;
+    std::vector<double> heapPerCycle;
     std::printf("serial: %d cycles of %d ms, pulled %d ms, back %d ms, after a warm-up cycle\n",
                 cycles, periodMs, pulledMs, periodMs - pulledMs);
     for (int cycle = 0; cycle <= cycles; ++cycle) {
         const SerialCycle r = soak.serialCycle(cycle, periodMs, pulledMs);
         if (cycle == 0) {
-            rssStart = rssMb();
+            start = takeFigures(soak.mainWindow(), true);
+            heapPerCycle.push_back(start.heapMb);
             chartStart = soak.chartHistoryMb();
             soak.clearCounts();
             if (!r.recovered) {
@@ -436,13 +517,19 @@ int main(int argc, char *argv[])
         minLines = qMin(minLines, r.logLines);
         maxLines = qMax(maxLines, r.logLines);
         serialStall = qMax(serialStall, r.stallMs);
+        heapPerCycle.push_back(bench::heapInUseBytes() / mb);
         if (cycle % 10 == 0) {
-            std::printf("  cycle %3d: recovered %d/%d, VmRSS %.1f MB\n", cycle, recovered, cycle,
-                        rssMb());
+            const Figures now = takeFigures(soak.mainWindow(), false);
+            std::printf("  cycle %3d: recovered %d/%d, VmRSS %.1f MB (trimmed %.1f MB), heap in "
+                        "use %.2f MB, QObjects %d (window's %d), threads %ld\n",
+                        cycle, recovered, cycle, now.rssMb, now.trimmedRssMb, now.heapMb,
+                        now.objects, now.windowObjects, now.threads);
             std::fflush(stdout);
         }
     }
-    const double rssEnd = rssMb();
+    const Figures end = takeFigures(soak.mainWindow(), true);
+    const double rssStart = start.rssMb;
+    const double rssEnd = end.rssMb;
     const double chartEnd = soak.chartHistoryMb();
     if (cycles > 0) {
         const double longest
@@ -457,6 +544,26 @@ int main(int argc, char *argv[])
                     "kept by design): %.2f MB -> %.2f MB, %.2f MB; the rest %.2f MB\n",
                     chartStart, chartEnd, chartEnd - chartStart,
                     rssEnd - rssStart - (chartEnd - chartStart));
+        std::printf("VmRSS after malloc_trim: %.1f MB -> %.1f MB, growth %.2f MB; of it "
+                    "anonymous (RssAnon): %.1f MB -> %.1f MB, growth %.2f MB\n",
+                    start.trimmedRssMb, end.trimmedRssMb, end.trimmedRssMb - start.trimmedRssMb,
+                    start.trimmedAnonMb, end.trimmedAnonMb,
+                    end.trimmedAnonMb - start.trimmedAnonMb);
+        const double heapPerPull = slopePerCycle(heapPerCycle) * mb;
+        const bool heapJudged = cycles >= heapGrowthMinCycles;
+        std::printf("heap in use (malloc's, all arenas): %.2f MB -> %.2f MB, growth %.2f MB "
+                    "(%.2f MB of it the chart's); per pull %.0f bytes (least squares over "
+                    "every cycle; goal: under %.0f%s), the chart's %.0f bytes\n",
+                    start.heapMb, end.heapMb, end.heapMb - start.heapMb, chartEnd - chartStart,
+                    heapPerPull, heapGrowthGoalBytes,
+                    heapJudged ? "" : ", not judged: too few cycles",
+                    (chartEnd - chartStart) * mb / cycles);
+        failed = failed || (heapJudged && heapPerPull >= heapGrowthGoalBytes);
+        std::printf("QObjects alive: %d -> %d (window's %d -> %d); threads %ld -> %ld; classes "
+                    "whose count changed:\n",
+                    start.objects, end.objects, start.windowObjects, end.windowObjects,
+                    start.threads, end.threads);
+        printClassChanges(start.classes, end.classes);
         std::printf("log lines per pull: min %d, max %d; cycles by lines:", minLines, maxLines);
         for (auto it = soak.cyclesWithLines.cbegin(); it != soak.cyclesWithLines.cend(); ++it)
             std::printf(" %d lines x%d", it.key(), it.value());
