@@ -170,7 +170,7 @@ void Minibar::buildForm()
 
     m_controlButton = new QPushButton(m_display);
     m_controlButton->setObjectName(QStringLiteral("minibarControlBtn"));
-    m_controlButton->setIcon(QIcon(QStringLiteral(":/App/Image/startButton")));
+    m_controlButton->setIcon(m_startIcon);
     m_controlButton->setIconSize(QSize(32, 32));
     m_controlButton->setFixedSize(minibarWidth - 84, 54);
     m_controlButton->setEnabled(false);
@@ -506,8 +506,7 @@ void Minibar::setRunning(bool running)
 {
     m_running = running;
     m_controlButton->setText(QString());
-    m_controlButton->setIcon(QIcon(running ? QStringLiteral(":/App/Image/stopButton")
-                                           : QStringLiteral(":/App/Image/startButton")));
+    m_controlButton->setIcon(running ? m_stopIcon : m_startIcon);
     if (!running)
         m_valueLabel->flush();
     setProperty("running", running);

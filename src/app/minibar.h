@@ -7,6 +7,7 @@
 // directly. The user drags it by any part that is not a control, with the
 // mouse or a finger; it keeps itself on the screen.
 
+#include <QIcon>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
@@ -129,6 +130,9 @@ private:
     // Form.
     QWidget *m_display = nullptr;
     QPushButton *m_controlButton = nullptr;
+    // Kept, so that a start or stop adds no pixmaps to the pixmap cache.
+    const QIcon m_startIcon {QStringLiteral(":/App/Image/startButton")};
+    const QIcon m_stopIcon {QStringLiteral(":/App/Image/stopButton")};
     Profile::DetectLabel *m_valueLabel = nullptr;
     QLabel *m_unitLabel = nullptr;
     QPushButton *m_expandButton = nullptr;

@@ -148,17 +148,15 @@ void TitleBar::buildForm()
     m_startStopButton->setEnabled(false);
     m_startStopButton->setIconSize(QSize(20, 20));
     // As wide as the wider of its two faces, so it keeps its width.
-    const QIcon startIcon(QStringLiteral(":/App/Image/startButton"));
-    const QIcon stopIcon(QStringLiteral(":/App/Image/stopButton"));
     m_startStopButton->setText(tr("Start"));
-    m_startStopButton->setIcon(startIcon);
+    m_startStopButton->setIcon(m_startIcon);
     const int startWidth = m_startStopButton->sizeHint().width();
     m_startStopButton->setText(tr("Stop"));
-    m_startStopButton->setIcon(stopIcon);
+    m_startStopButton->setIcon(m_stopIcon);
     const int stopWidth = m_startStopButton->sizeHint().width();
     m_startStopButton->setFixedWidth(qMax(startWidth, stopWidth));
     m_startStopButton->setText(tr("Start"));
-    m_startStopButton->setIcon(startIcon);
+    m_startStopButton->setIcon(m_startIcon);
     connect(m_startStopButton, &QPushButton::clicked, this, &TitleBar::onStartStopClicked);
 
     m_minimizeButton = new QPushButton(m_rightArea);
@@ -260,10 +258,10 @@ void TitleBar::showRunState()
     m_startStopButton->setEnabled(m_startStopEnabled);
     if (m_running) {
         m_startStopButton->setText(tr("Stop"));
-        m_startStopButton->setIcon(QIcon(QStringLiteral(":/App/Image/stopButton")));
+        m_startStopButton->setIcon(m_stopIcon);
     } else {
         m_startStopButton->setText(tr("Start"));
-        m_startStopButton->setIcon(QIcon(QStringLiteral(":/App/Image/startButton")));
+        m_startStopButton->setIcon(m_startIcon);
     }
 }
 

@@ -5,6 +5,7 @@
 // screenshot and minibar buttons and the window buttons. Dragging it moves
 // the window; a double-click maximises or restores it.
 
+#include <QIcon>
 #include <QList>
 #include <QPixmap>
 #include <QPoint>
@@ -12,7 +13,6 @@
 
 class QAction;
 class QHBoxLayout;
-class QIcon;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -91,6 +91,11 @@ private:
     QPushButton *m_closeButton = nullptr;
     QPushButton *m_presetButton = nullptr;
     QPushButton *m_startStopButton = nullptr;
+    // One icon per face for the window's life: every new icon has pixmaps of
+    // its own in the application's pixmap cache, which would otherwise gain
+    // a set with each start and stop.
+    const QIcon m_startIcon {QStringLiteral(":/App/Image/startButton")};
+    const QIcon m_stopIcon {QStringLiteral(":/App/Image/stopButton")};
     QWidget *m_menuEndSeparator = nullptr;
     QWidget *m_menuSeparator = nullptr;
     QPushButton *m_screenshotButton = nullptr;

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -38,6 +40,46 @@ private:
         if (previous())
             previous()(type, context, message);
     }
+};
+
+// Tells whether the application's pixmap cache has taken in pixmaps since
+// mark(): while it lives the cache is held to a small limit, and a pixmap of
+// its own, put in at mark(), is dropped once more has come in than that
+// limit (the cache drops the least recently used first). More than 32 kB, a
+// few dozen small icon faces, must come in for it to tell; what is drawn
+// before mark() must fit.
+class PixmapCacheIntake
+{
+public:
+    PixmapCacheIntake()
+        : m_limitKb(QPixmapCache::cacheLimit())
+    {
+        QPixmapCache::setCacheLimit(32);
+    }
+    ~PixmapCacheIntake()
+    {
+        QPixmapCache::remove(m_marker);
+        QPixmapCache::setCacheLimit(m_limitKb);
+    }
+    PixmapCacheIntake(const PixmapCacheIntake &) = delete;
+    PixmapCacheIntake &operator=(const PixmapCacheIntake &) = delete;
+
+    void mark()
+    {
+        QPixmapCache::remove(m_marker);
+        QPixmap marker(16, 16);
+        marker.fill(Qt::magenta);
+        m_marker = QPixmapCache::insert(marker);
+    }
+    bool tookIn() const
+    {
+        QPixmap found;
+        return !QPixmapCache::find(m_marker, &found);
+    }
+
+private:
+    int m_limitKb;
+    QPixmapCache::Key m_marker;
 };
 
 class ShellAppFolder

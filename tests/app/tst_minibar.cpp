@@ -113,6 +113,7 @@ private slots:
     void display_data();
     void display();
     void stoppedShowsOnlyTheFirstReading();
+    void runStateChangesAddNoCachedPixmaps();
     void readoutNeverShowsANumberBesideAnotherUnit();
     void hubChangesReachThePanel();
     void windowStateChoosesItsUnit_data();
@@ -269,6 +270,26 @@ void TestMinibar::stoppedShowsOnlyTheFirstReading()
     m_minibar->setRunning(true);
     m_minibar->setPower(-30.0);
     QCOMPARE(m_minibar->displayText(), QStringLiteral("-30.00"));
+}
+
+// Each start and stop (a pulled cable and its return) draws the control
+// button's face from the pixmap cache, which must not grow with them.
+void TestMinibar::runStateChangesAddNoCachedPixmaps()
+{
+    QWidget *button = child(m_minibar.get(), "minibarControlBtn");
+    const auto cycle = [&] {
+        m_minibar->setRunning(false);
+        button->grab();
+        m_minibar->setRunning(true);
+        button->grab();
+    };
+    PixmapCacheIntake intake;
+    // Every face drawn once.
+    cycle();
+    intake.mark();
+    for (int i = 0; i < 40; ++i)
+        cycle();
+    QVERIFY(!intake.tookIn());
 }
 
 void TestMinibar::readoutNeverShowsANumberBesideAnotherUnit()

@@ -105,6 +105,7 @@ private slots:
     void windowResizeFoldsMenus();
     void startStopDisabledEmitsNothing();
     void startStopFlipsAndKeepsItsWidth();
+    void runStateChangesAddNoCachedPixmaps();
     void clientWidgetsCoverTheControls();
     void dragMovesTheWindow();
     void clickDoesNotMoveTheWindow();
@@ -326,6 +327,33 @@ void TestTitleBar::startStopFlipsAndKeepsItsWidth()
     QCOMPARE(button->text(), QStringLiteral("Start"));
     QCOMPARE(button->width(), width);
     QVERIFY(button->sizeHint().width() <= width);
+}
+
+// What a pulled cable and its return do to the button, over and over: its
+// faces are drawn from the pixmap cache, which must not gain a set of
+// pixmaps with each change, on a program left running for days.
+void TestTitleBar::runStateChangesAddNoCachedPixmaps()
+{
+    TitledWindow w;
+    QVERIFY(w.show());
+    auto *button = child<QPushButton>(w.titleBar, "startStopButton");
+    const auto cycle = [&] {
+        // Pulled: no meter, stopped; back: enabled, then measuring.
+        w.titleBar->setStartStopEnabled(false);
+        w.titleBar->setRunning(false);
+        button->grab();
+        w.titleBar->setStartStopEnabled(true);
+        button->grab();
+        w.titleBar->setRunning(true);
+        button->grab();
+    };
+    PixmapCacheIntake intake;
+    // Every face drawn once.
+    cycle();
+    intake.mark();
+    for (int i = 0; i < 40; ++i)
+        cycle();
+    QVERIFY(!intake.tookIn());
 }
 
 void TestTitleBar::clientWidgetsCoverTheControls()
