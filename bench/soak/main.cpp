@@ -490,7 +490,11 @@ int main(int argc, char *argv[])
     int minLines = INT_MAX;
     int maxLines = 0;
     qint64 serialStall = 0;
+    // Each is read before its own trim; the trims every ten cycles give
+    // back what the allocator kept, so the resident memory of later cycles
+    // shows less of it.
     Figures start;
+    Figures end;
     double chartStart = 0;
     std::vector<double> heapPerCycle;
     std::printf("serial: %d cycles of %d ms, pulled %d ms, back %d ms, after a warm-up cycle\n",
@@ -518,8 +522,10 @@ int main(int argc, char *argv[])
         maxLines = qMax(maxLines, r.logLines);
         serialStall = qMax(serialStall, r.stallMs);
         heapPerCycle.push_back(bench::heapInUseBytes() / mb);
-        if (cycle % 10 == 0) {
-            const Figures now = takeFigures(soak.mainWindow(), false);
+        if (cycle % 10 == 0 || cycle == cycles) {
+            const Figures now = takeFigures(soak.mainWindow(), cycle == cycles);
+            if (cycle == cycles)
+                end = now;
             std::printf("  cycle %3d: recovered %d/%d, VmRSS %.1f MB (trimmed %.1f MB), heap in "
                         "use %.2f MB, QObjects %d (window's %d), threads %ld\n",
                         cycle, recovered, cycle, now.rssMb, now.trimmedRssMb, now.heapMb,
@@ -527,7 +533,6 @@ int main(int argc, char *argv[])
             std::fflush(stdout);
         }
     }
-    const Figures end = takeFigures(soak.mainWindow(), true);
     const double rssStart = start.rssMb;
     const double rssEnd = end.rssMb;
     const double chartEnd = soak.chartHistoryMb();
