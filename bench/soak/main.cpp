@@ -386,6 +386,8 @@ struct Figures
     // Of it, what no file backs (the heap, stacks, the backing store).
     double trimmedAnonMb = 0;
     double heapMb = 0;
+    // Freed and kept by malloc for reuse, before the trim.
+    double heapFreeMb = 0;
     int objects = 0;
     int windowObjects = 0;
     long threads = 0;
@@ -397,6 +399,7 @@ Figures takeFigures(const QObject *window, bool withClasses)
 {
     Figures figures;
     figures.rssMb = rssMb();
+    figures.heapFreeMb = bench::heapFreeBytes() / mb;
     figures.trimmedRssMb = bench::trimmedRssMb();
     figures.trimmedAnonMb = bench::statusKb("RssAnon") / 1024.0;
     figures.heapMb = bench::heapInUseBytes() / mb;
@@ -564,6 +567,9 @@ int main(int argc, char *argv[])
                     heapJudged ? "" : ", not judged: too few cycles",
                     (chartEnd - chartStart) * mb / cycles);
         failed = failed || (heapJudged && heapPerPull >= heapGrowthGoalBytes);
+        std::printf(
+            "heap freed and kept by malloc for reuse (before the trim): %.2f MB -> %.2f MB\n",
+            start.heapFreeMb, end.heapFreeMb);
         std::printf("QObjects alive: %d -> %d (window's %d -> %d); threads %ld -> %ld; classes "
                     "whose count changed:\n",
                     start.objects, end.objects, start.windowObjects, end.windowObjects,
