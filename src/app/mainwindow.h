@@ -226,6 +226,9 @@ private:
 
     // Minibar.
     void setupMinibar();
+    // Where the window comes back from the minibar: where it was, unless that
+    // is now off every screen.
+    QPoint comebackPosition(const QPoint &stored) const;
     void updateMinibarAvailability();
 
     // Measurement.

@@ -8,6 +8,7 @@
 #include "powermeterdevice.h"
 #include "settingsmanager.h"
 #include "simulationdatasource.h"
+#include "titlebar.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -80,7 +81,7 @@ void MainWindow::toggleMinibar()
             showMaximized();
         } else {
             if (settings->mainWindowX() >= 0 && settings->mainWindowY() >= 0)
-                move(settings->mainWindowX(), settings->mainWindowY());
+                move(comebackPosition(QPoint(settings->mainWindowX(), settings->mainWindowY())));
             showNormal();
         }
         raise();
@@ -105,6 +106,18 @@ void MainWindow::toggleMinibar()
         m_minibar->show();
         m_minibar->raise();
     });
+}
+
+QPoint MainWindow::comebackPosition(const QPoint &stored) const
+{
+    QList<QRect> available;
+    for (QScreen *screen : QGuiApplication::screens())
+        available << screen->availableGeometry();
+    QScreen *screen = m_minibar ? m_minibar->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return windowComebackPosition(stored, frameGeometry().size(), m_titleBar->height(), available,
+                                  screen ? screen->availableGeometry() : QRect());
 }
 
 QPoint MainWindow::minibarPosition(QWidget *window, QWidget *minibar)

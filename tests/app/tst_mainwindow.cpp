@@ -32,6 +32,7 @@
 #include <QLoggingCategory>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QTimer>
@@ -83,6 +84,9 @@ private slots:
     void exitFromTheMinibarAsksFirst();
     void minibarPosition_data();
     void minibarPosition();
+    void windowComebackPosition_data();
+    void windowComebackPosition();
+    void windowComesBackOnAScreen();
     void restoresTheLastWindow();
     void minibarReachesThePage();
     void presetButtonRestoresTheDefault();
@@ -486,6 +490,64 @@ void tst_MainWindow::minibarPosition()
     QCOMPARE(minibarPositionFor(frame, minibar, available), expected);
 
     QCOMPARE(MainWindow::minibarPosition(nullptr, nullptr), QPoint(0, 0));
+}
+
+void tst_MainWindow::windowComebackPosition_data()
+{
+    QTest::addColumn<QPoint>("stored");
+    QTest::addColumn<QList<QRect>>("available");
+    QTest::addColumn<QRect>("fallback");
+    QTest::addColumn<QPoint>("expected");
+
+    const QRect left(0, 0, 1280, 800);
+    const QRect right(1280, 0, 1920, 1080);
+    QTest::newRow("on its screen")
+        << QPoint(100, 50) << QList<QRect> {left} << left << QPoint(100, 50);
+    QTest::newRow("on the second screen")
+        << QPoint(1500, 100) << QList<QRect> {left, right} << left << QPoint(1500, 100);
+    QTest::newRow("partly off, title band still to hand")
+        << QPoint(1200, 700) << QList<QRect> {left} << left << QPoint(1200, 700);
+    QTest::newRow("second screen unplugged")
+        << QPoint(1500, 100) << QList<QRect> {left} << left << QPoint(430, 100);
+    QTest::newRow("title band above the screen")
+        << QPoint(100, -60) << QList<QRect> {left} << left << QPoint(100, 0);
+    QTest::newRow("only a sliver of the band left")
+        << QPoint(1250, 100) << QList<QRect> {left} << left << QPoint(430, 100);
+    QTest::newRow("larger than the area: top and left win")
+        << QPoint(5000, 5000) << QList<QRect> {QRect(0, 0, 800, 500)} << QRect(0, 0, 800, 500)
+        << QPoint(0, 0);
+    QTest::newRow("no known area")
+        << QPoint(5000, 5000) << QList<QRect>() << QRect() << QPoint(5000, 5000);
+}
+
+void tst_MainWindow::windowComebackPosition()
+{
+    QFETCH(QPoint, stored);
+    QFETCH(QList<QRect>, available);
+    QFETCH(QRect, fallback);
+    QFETCH(QPoint, expected);
+    QCOMPARE(::windowComebackPosition(stored, QSize(850, 580), 40, available, fallback), expected);
+}
+
+void tst_MainWindow::windowComesBackOnAScreen()
+{
+    SettingsManager *settings = SettingsManager::instance();
+    MainWindow *window = newWindow();
+    window->show();
+    window->move(60, 40);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    emit window->titleBar()->minibarClicked();
+    Minibar *minibar = window->minibar();
+    QTRY_VERIFY(minibar->isVisible());
+
+    // The window's place was on a monitor that has gone meanwhile.
+    settings->setMainWindowX(5000);
+    settings->setMainWindowY(4000);
+    emit minibar->closeRequested();
+    QVERIFY(window->isVisible());
+    const QRect area = minibar->screen()->availableGeometry();
+    QVERIFY2(area.contains(window->frameGeometry().topLeft()),
+             qPrintable(QStringLiteral("%1,%2").arg(window->x()).arg(window->y())));
 }
 
 void tst_MainWindow::restoresTheLastWindow()
