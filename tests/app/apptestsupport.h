@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // Drops what the offscreen platform says about the window operations it
@@ -81,6 +82,18 @@ private:
     int m_limitKb;
     QPixmapCache::Key m_marker;
 };
+
+// True when `cycle`, run 40 times more after a first round that draws every
+// face once, puts nothing new into the pixmap cache.
+inline bool cyclesAddNoCachedPixmaps(const std::function<void()> &cycle)
+{
+    PixmapCacheIntake intake;
+    cycle();
+    intake.mark();
+    for (int i = 0; i < 40; ++i)
+        cycle();
+    return !intake.tookIn();
+}
 
 class ShellAppFolder
 {

@@ -283,13 +283,7 @@ void TestMinibar::runStateChangesAddNoCachedPixmaps()
         m_minibar->setRunning(true);
         button->grab();
     };
-    PixmapCacheIntake intake;
-    // Every face drawn once.
-    cycle();
-    intake.mark();
-    for (int i = 0; i < 40; ++i)
-        cycle();
-    QVERIFY(!intake.tookIn());
+    QVERIFY(cyclesAddNoCachedPixmaps(cycle));
 }
 
 void TestMinibar::readoutNeverShowsANumberBesideAnotherUnit()

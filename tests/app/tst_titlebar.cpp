@@ -347,13 +347,7 @@ void TestTitleBar::runStateChangesAddNoCachedPixmaps()
         w.titleBar->setRunning(true);
         button->grab();
     };
-    PixmapCacheIntake intake;
-    // Every face drawn once.
-    cycle();
-    intake.mark();
-    for (int i = 0; i < 40; ++i)
-        cycle();
-    QVERIFY(!intake.tookIn());
+    QVERIFY(cyclesAddNoCachedPixmaps(cycle));
 }
 
 void TestTitleBar::clientWidgetsCoverTheControls()
