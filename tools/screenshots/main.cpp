@@ -9,6 +9,7 @@
 
 #include "scenes.h"
 
+#include "appearanceprofile.h"
 #include "applicationfont.h"
 #include "configdir.h"
 #include "controlsresources.h"
@@ -194,15 +195,20 @@ int main(int argc, char *argv[])
 
     int failures = 0;
     for (const QString &language : qAsConst(languages)) {
+        // Stored as well as applied, as the program finds them at start-up:
+        // the logo and the menus' check marks follow the stored choice.
+        AppearanceProfile::instance()->setLanguage(language);
         LanguageManager::instance()->setLanguage(language);
         for (const bool light : {false, true}) {
-            ThemeManager::instance()->setTheme(light ? ThemeManager::Light : ThemeManager::Dark);
+            const ThemeManager::Theme theme = light ? ThemeManager::Light : ThemeManager::Dark;
+            AppearanceProfile::instance()->setTheme(theme);
+            ThemeManager::instance()->setTheme(theme);
             QMainWindow *window = newMainWindow(light);
             Utils::GUIContext::instance()->setMainWindow(window);
             window->show();
             window->raise();
-            const QString theme = light ? QStringLiteral("light") : QStringLiteral("dark");
-            Shooter shooter(window, outputDir, theme + QLatin1Char('-') + languageTag(language));
+            const QString themeTag = light ? QStringLiteral("light") : QStringLiteral("dark");
+            Shooter shooter(window, outputDir, themeTag + QLatin1Char('-') + languageTag(language));
             shooter.settle(300);
             for (const Scene &scene : scenes) {
                 if (!args.isEmpty() && !args.contains(scene.name))
