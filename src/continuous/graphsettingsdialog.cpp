@@ -257,10 +257,7 @@ void GraphSettingsDialog::setGraphConfig(const GraphConfig *config, ChangeCallba
 {
     m_config = config;
     m_changed = std::move(changed);
-    if (!m_config)
-        return;
-    copyCurrentMode();
-    updateCards();
+    refreshFromConfig();
 }
 
 void GraphSettingsDialog::refreshFromConfig()
@@ -312,25 +309,22 @@ void GraphSettingsDialog::onPinToggled(bool on)
 
 void GraphSettingsDialog::updateCards()
 {
-    updateNumberCard(m_scaleCard, m_scale, dbUnit);
-    updateNumberCard(m_offsetCard, m_offset, dbUnit);
-    if (!m_timeCard)
-        return;
-    m_timeCard->setValueText(formatDuration(m_timeValue));
-    if (const BoundCard *bound = boundCard(m_timeCard)) {
-        bound->adapter->setEditText(formatNumberWithUnit(m_timeValue, QStringLiteral("ms")));
-        emit bound->profile->profileChanged(Profile::BaseProfile::ValueChanged);
-    }
+    const QString scale = formatNumberWithUnit(m_scale, dbUnit);
+    const QString offset = formatNumberWithUnit(m_offset, dbUnit);
+    updateCard(m_scaleCard, scale, scale);
+    updateCard(m_offsetCard, offset, offset);
+    updateCard(m_timeCard, formatDuration(m_timeValue),
+               formatNumberWithUnit(m_timeValue, QStringLiteral("ms")));
 }
 
-void GraphSettingsDialog::updateNumberCard(GraphCardButton *card, double value, const QString &unit)
+void GraphSettingsDialog::updateCard(GraphCardButton *card, const QString &shown,
+                                     const QString &edited)
 {
-    const QString text = formatNumberWithUnit(value, unit);
-    card->setValueText(text);
+    card->setValueText(shown);
     // Through the adapter, so the keypad's value follows; the adapter runs
     // the card's callback, whose receivers ignore unchanged values.
     if (const BoundCard *bound = boundCard(card)) {
-        bound->adapter->setEditText(text);
+        bound->adapter->setEditText(edited);
         emit bound->profile->profileChanged(Profile::BaseProfile::ValueChanged);
     }
 }

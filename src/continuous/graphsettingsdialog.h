@@ -86,7 +86,8 @@ private:
     void resetScale();
     void onPinToggled(bool on);
     void updateCards();
-    void updateNumberCard(GraphCardButton *card, double value, const QString &unit);
+    // The card shows `shown`; its keypad value is set from `edited`.
+    void updateCard(GraphCardButton *card, const QString &shown, const QString &edited);
     const BoundCard *boundCard(const GraphCardButton *card) const;
     void copyCurrentMode();
     void notifyChanged();
