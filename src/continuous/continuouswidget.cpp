@@ -90,7 +90,6 @@ void ContinuousWidget::buildSettingsPanel()
     SettingsManager *hub = SettingsManager::instance();
     m_settingsPanel = new ContinuousSettingsWidget;
     ContinuousSettingsWidget *panel = m_settingsPanel;
-    panel->setObjectName(QStringLiteral("continuousSettingsPanel"));
     {
         const QSignalBlocker blocker(panel);
         panel->setFrequency(hub->frequency(), hub->frequencyUnit());
@@ -159,8 +158,6 @@ void ContinuousWidget::loadFromSettings()
     m_avgValue = m_power;
     m_display->setAverageValue(m_avgValue);
     m_meter->setAverageValue(meterValue(m_avgValue));
-    m_meter->setMinimumHeight(meterMinimumHeight);
-    m_meter->setMaximumHeight(meterMaximumHeight);
     updateStatisticsLayout();
 }
 
@@ -438,10 +435,9 @@ void ContinuousWidget::onRelativeToggled(bool relative)
         m_settingsPanel->setSetToRefVisible(relative);
     if (m_relativeEnabled != relative)
         switchRelativeMode(relative);
-    if (relative) {
+    // setRelativeValue tells the hub.
+    if (relative)
         setRelativeValue(m_power);
-        SettingsManager::instance()->setRelativeValue(m_power);
-    }
 }
 
 void ContinuousWidget::openGraphDialog()
