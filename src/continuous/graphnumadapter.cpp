@@ -10,11 +10,6 @@
 namespace Continuous {
 namespace Internal {
 
-QStringList timeUnits()
-{
-    return {QStringLiteral("ms"), QStringLiteral("s"), QStringLiteral("min"), QStringLiteral("h")};
-}
-
 GraphNumAdapter::GraphNumAdapter(double *target, double min, double max, double step,
                                  const QString &unitText, const QStringList &units,
                                  std::function<void()> onChange)

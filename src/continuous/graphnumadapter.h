@@ -61,8 +61,5 @@ private:
     double *m_target = nullptr;
 };
 
-// The time card's units, in stepping order.
-QStringList timeUnits();
-
 } // namespace Internal
 } // namespace Continuous

@@ -1,7 +1,5 @@
 #include "graphvaluetext.h"
 
-#include <QStringList>
-
 namespace Continuous {
 namespace Internal {
 
@@ -45,10 +43,14 @@ double timeUnitFactor(const QString &unit)
     return 1.0;
 }
 
+QStringList timeUnits()
+{
+    return {QStringLiteral("ms"), QStringLiteral("s"), QStringLiteral("min"), QStringLiteral("h")};
+}
+
 QString previousTimeUnit(const QString &unit)
 {
-    static const QStringList order
-        = {QStringLiteral("ms"), QStringLiteral("s"), QStringLiteral("min"), QStringLiteral("h")};
+    static const QStringList order = timeUnits();
     const int index = order.indexOf(unit);
     return index > 0 ? order.at(index - 1) : QString();
 }

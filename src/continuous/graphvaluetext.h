@@ -5,6 +5,7 @@
 // units the range card steps through.
 
 #include <QString>
+#include <QStringList>
 
 namespace Continuous {
 namespace Internal {
@@ -22,7 +23,10 @@ QString durationUnit(double ms);
 // Milliseconds per unit: "h", "min", "s"; anything else counts as ms.
 double timeUnitFactor(const QString &unit);
 
-// The unit before this one in ms, s, min, h; empty for "ms" and other texts.
+// The time card's units, in stepping order: ms, s, min, h.
+QStringList timeUnits();
+
+// The unit before this one in timeUnits(); empty for "ms" and other texts.
 QString previousTimeUnit(const QString &unit);
 
 } // namespace Internal
