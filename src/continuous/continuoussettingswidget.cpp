@@ -229,12 +229,7 @@ void ContinuousSettingsWidget::onWindowTyped(double value)
     showWindow();
     // A window shorter than the gate takes the gate down with it, before the
     // window itself is announced, so the hub never sees window < gate.
-    if (w < m_gateMs) {
-        m_gateMs = std::max(minGateMs, std::min(w, maxGateMs));
-        showGate();
-        emit gateChanged(m_gateMs);
-        limitWindowByGate();
-    }
+    lowerGateToWindow();
     emit windowMsChanged(w);
     emit avgCountChanged(w);
 }
@@ -275,12 +270,7 @@ void ContinuousSettingsWidget::setWindowMs(int windowMs)
 {
     const int w = std::clamp(windowMs, minWindowMs, maxWindowMs);
     m_windowMs = w;
-    if (w < m_gateMs) {
-        m_gateMs = std::max(minGateMs, std::min(w, maxGateMs));
-        showGate();
-        emit gateChanged(m_gateMs);
-        limitWindowByGate();
-    }
+    lowerGateToWindow();
     showWindow();
 }
 
@@ -347,6 +337,16 @@ void ContinuousSettingsWidget::showGate()
 {
     const QSignalBlocker blocker(m_form->gateEdit);
     m_form->gateEdit->setValue(m_gateMs);
+}
+
+void ContinuousSettingsWidget::lowerGateToWindow()
+{
+    if (m_windowMs >= m_gateMs)
+        return;
+    m_gateMs = std::max(minGateMs, std::min(m_windowMs, maxGateMs));
+    showGate();
+    emit gateChanged(m_gateMs);
+    limitWindowByGate();
 }
 
 void ContinuousSettingsWidget::limitWindowByGate()

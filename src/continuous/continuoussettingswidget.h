@@ -107,6 +107,8 @@ private:
     void onGateTyped(double value);
     void showWindow();
     void showGate();
+    // A window shorter than the gate takes the gate down with it.
+    void lowerGateToWindow();
     void limitWindowByGate();
     void showPrevious();
     void showNext();
