@@ -246,7 +246,7 @@ bool PacketSpec::prepare(Result &r)
     }
 
     emit statusChanged(tr("Extracting update package..."));
-    if (!extract(r.packagePath, verifiedPackage, r.workDir, &r.error))
+    if (!extract(verifiedPackage, r.workDir, &r.error))
         return false;
     return inspect(r);
 }
@@ -430,15 +430,11 @@ bool PacketSpec::download(QNetworkAccessManager &manager, const QUrl &url, const
     return false;
 }
 
-bool PacketSpec::extract(const QString &archive, const QByteArray &verifiedPackage,
-                         const QString &targetFolder, QString *error)
+bool PacketSpec::extract(const QByteArray &verifiedPackage, const QString &targetFolder,
+                         QString *error)
 {
     if (!QDir().mkpath(targetFolder)) {
         *error = tr("Failed to create target folder: %1").arg(targetFolder);
-        return false;
-    }
-    if (!archive.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
-        *error = tr("Unsupported update package format: %1").arg(archive);
         return false;
     }
     using Platform::UnpackResult;

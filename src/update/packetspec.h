@@ -119,8 +119,7 @@ private:
     bool fetchAndVerify(const QUrl &url, Result &r, QByteArray *verifiedPackage);
     bool download(QNetworkAccessManager &manager, const QUrl &url, const QString &target,
                   qint64 maxBytes, QString *error);
-    bool extract(const QString &archive, const QByteArray &verifiedPackage,
-                 const QString &targetFolder, QString *error);
+    bool extract(const QByteArray &verifiedPackage, const QString &targetFolder, QString *error);
     bool inspect(Result &r);
 
     const PreparationOptions m_options;
