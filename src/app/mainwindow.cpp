@@ -54,7 +54,6 @@ MainWindow::MainWindow(Update::UpdateService *service, QWidget *parent)
     buildRightPanel();
 
     m_currentSerialPort = settings->serialPort();
-    m_baudRateText = QString::number(settings->serialBaudRate());
     m_continuousWidget->setStatus(tr("Disconnected"));
 
     // Discovery: the first scan runs once the event loop does; the timer

@@ -326,7 +326,6 @@ private:
     bool m_restoringState = false;
     bool m_applyingDeviceSettings = false;
     QString m_currentSerialPort = QStringLiteral("None");
-    QString m_baudRateText = QStringLiteral("None");
     QString m_deviceIdn;
     QString m_portRequestedDuringScan;
     QString m_pendingSerialPort;

@@ -337,11 +337,10 @@ void MainWindow::connectSerial(const QString &port)
     m_serialConnecting = true;
     m_attemptKind = SerialLink;
     m_currentSerialPort = port;
-    m_baudRateText = QString::number(settings->serialBaudRate());
     settings->setSerialPort(port);
     showLinkStatus(tr("Connecting..."));
     rebuildUsbConnectMenu();
-    m_device->open(port, m_baudRateText.toInt());
+    m_device->open(port, settings->serialBaudRate());
 }
 
 void MainWindow::connectEthernet(const QString &address, int port)
