@@ -372,8 +372,6 @@ private:
     // The open connect dialog, which hears of its own Ethernet attempts.
     QPointer<EthConnectDialog> m_ethConnectDialog;
 
-    double m_offsetMin = -100.0;
-    double m_offsetMax = 100.0;
     // The window's state when the minibar took its place.
     Qt::WindowStates m_savedWindowState;
     Update::UpdateService *m_updateService = nullptr;

@@ -19,7 +19,6 @@ void MainWindow::setupMinibar()
 {
     m_minibar = new Minibar;
     m_minibar->setRunning(m_measuring);
-    m_minibar->setOffsetRange(m_offsetMin, m_offsetMax);
     m_minibar->setPower(m_continuousWidget->power());
 
     // Readings that arrive after a stop are dropped here as in the views.

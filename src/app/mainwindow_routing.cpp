@@ -170,8 +170,6 @@ void MainWindow::connectDeviceReports()
             [this](double minDb, double maxDb) {
                 if (maxDb < minDb)
                     return;
-                m_offsetMin = minDb;
-                m_offsetMax = maxDb;
                 m_continuousWidget->setOffsetRange(minDb, maxDb);
                 if (m_minibar)
                     m_minibar->setOffsetRange(minDb, maxDb);
