@@ -13,13 +13,8 @@
 
 double frequencyToHz(double value, const QString &unit)
 {
-    if (unit == QLatin1String("GHz"))
-        return value * 1e9;
-    if (unit == QLatin1String("MHz"))
-        return value * 1e6;
-    if (unit == QLatin1String("kHz"))
-        return value * 1e3;
-    return value;
+    const double factor = frequencyUnitFactor(unit);
+    return factor > 0.0 ? value * factor : value;
 }
 
 void MainWindow::startMeasurement()
