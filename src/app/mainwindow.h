@@ -137,7 +137,7 @@ public:
     bool loadStateFile(const QString &path, bool isUserFile);
     // The settings of the "Default" preset, shown and sent to the meter; the
     // chart starts afresh.
-    void applyDefaultPreset(bool writeLastState);
+    void applyDefaultPreset(bool writeAsLastState);
 
     // The "Power On State" submenu's exclusive group, whose actions carry the
     // stored names ("Default", "User Preset", "Last State") as data. Built by
@@ -244,6 +244,11 @@ private:
     void connectDeviceReports();
     void logSettingChange(const QString &name, const QString &value);
     void writeLastState();
+    // While a file or the preset replaces many settings, their changes are
+    // written to the last state once, when released (and then also when
+    // `writeAnyway`).
+    void holdLastStateWrites();
+    void releaseLastStateWrites(bool writeAnyway);
     void takeRelativeReference();
 
     // Connections.
@@ -325,6 +330,8 @@ private:
     // logged (and the first not saved) as the user's.
     bool m_restoringState = false;
     bool m_applyingDeviceSettings = false;
+    bool m_lastStateWritesHeld = false;
+    bool m_lastStateWriteWaiting = false;
     QString m_currentSerialPort = QStringLiteral("None");
     QString m_deviceIdn;
     QString m_portRequestedDuringScan;

@@ -141,8 +141,13 @@ void MainWindow::logSettingChange(const QString &name, const QString &value)
 
 void MainWindow::writeLastState()
 {
-    if (!m_restoringState)
-        saveStateFile(lastStateFilePath(), false, false);
+    if (m_restoringState)
+        return;
+    if (m_lastStateWritesHeld) {
+        m_lastStateWriteWaiting = true;
+        return;
+    }
+    saveStateFile(lastStateFilePath(), false, false);
 }
 
 void MainWindow::connectDeviceReports()

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QtDebug>
 
+#include <utility>
+
 namespace {
 
 // An existing state file picked in the data folder; "" when the dialog was
@@ -76,28 +78,42 @@ void MainWindow::applyRestoredWindow(const RestoredWindow &window)
 
 bool MainWindow::loadStateFile(const QString &path, bool isUserFile)
 {
+    holdLastStateWrites();
     // The settings first; the file is left alone when it is not a state file.
     const StateFileLoad load = loadStateFileSettings(path);
-    if (!load.loaded)
-        return false;
-    if (load.window)
-        applyRestoredWindow(*load.window);
-    showRestoredSettings();
-    applySettingsToDevice();
-    // Recalling last_state.xml itself (the same path text) does not rewrite it.
-    if (isUserFile && path != lastStateFilePath() && !m_restoringState)
-        saveStateFile(lastStateFilePath(), false, false);
-    return true;
+    if (load.loaded) {
+        if (load.window)
+            applyRestoredWindow(*load.window);
+        showRestoredSettings();
+        applySettingsToDevice();
+    }
+    // Recalling last_state.xml itself (the same path text) does not rewrite
+    // it unless a setting changed.
+    releaseLastStateWrites(load.loaded && isUserFile && path != lastStateFilePath());
+    return load.loaded;
 }
 
-void MainWindow::applyDefaultPreset(bool writeLastState)
+void MainWindow::applyDefaultPreset(bool writeAsLastState)
 {
+    holdLastStateWrites();
     applyDefaultPresetSettings();
     showRestoredSettings();
     m_continuousWidget->resetStatistics();
     applySettingsToDevice();
-    if (writeLastState)
-        saveStateFile(lastStateFilePath(), false, false);
+    releaseLastStateWrites(writeAsLastState);
+}
+
+void MainWindow::holdLastStateWrites()
+{
+    m_lastStateWritesHeld = true;
+}
+
+void MainWindow::releaseLastStateWrites(bool writeAnyway)
+{
+    m_lastStateWritesHeld = false;
+    const bool changed = std::exchange(m_lastStateWriteWaiting, false);
+    if (changed || writeAnyway)
+        writeLastState();
 }
 
 void MainWindow::restorePowerOnState()
