@@ -226,6 +226,8 @@ private:
 
     // Minibar.
     void setupMinibar();
+    // The minibar gives way to the window: its place is kept for next time.
+    void putMinibarAway();
     // Where the window comes back from the minibar: where it was, unless that
     // is now off every screen.
     QPoint comebackPosition(const QPoint &stored) const;

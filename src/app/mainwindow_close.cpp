@@ -63,13 +63,8 @@ void MainWindow::changeEvent(QEvent *event)
     // The window came back (from the task bar, say) while the minibar stood
     // in for it: the minibar gives way and its place is kept.
     if (event->type() == QEvent::WindowStateChange && !isMinimized() && m_minibar
-        && m_minibar->isVisible()) {
-        SettingsManager *settings = SettingsManager::instance();
-        settings->setMinibarX(m_minibar->x());
-        settings->setMinibarY(m_minibar->y());
-        m_minibar->collapseSettingPanel();
-        m_minibar->hide();
-    }
+        && m_minibar->isVisible())
+        putMinibarAway();
     QMainWindow::changeEvent(event);
 }
 

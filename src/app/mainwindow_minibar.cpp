@@ -70,10 +70,7 @@ void MainWindow::toggleMinibar()
     SettingsManager *settings = SettingsManager::instance();
 
     if (m_minibar->isVisible()) {
-        settings->setMinibarX(m_minibar->x());
-        settings->setMinibarY(m_minibar->y());
-        m_minibar->collapseSettingPanel();
-        m_minibar->hide();
+        putMinibarAway();
         if (m_savedWindowState & Qt::WindowFullScreen) {
             showFullScreen();
         } else if (m_savedWindowState & Qt::WindowMaximized) {
@@ -105,6 +102,15 @@ void MainWindow::toggleMinibar()
         m_minibar->show();
         m_minibar->raise();
     });
+}
+
+void MainWindow::putMinibarAway()
+{
+    SettingsManager *settings = SettingsManager::instance();
+    settings->setMinibarX(m_minibar->x());
+    settings->setMinibarY(m_minibar->y());
+    m_minibar->collapseSettingPanel();
+    m_minibar->hide();
 }
 
 QPoint MainWindow::comebackPosition(const QPoint &stored) const
