@@ -235,16 +235,19 @@ void MainWindow::restartApplication()
 {
     if (m_restarting)
         return;
-    const RestartCommand command = restartCommandFor(m_restartProgram);
-    // Checked while nothing is let go yet: a program that cannot be started
-    // again leaves the window as it was, instead of ending without a trace.
-    const QString problem = restartProblem(command.program);
-    if (!problem.isEmpty()) {
+    const auto logCannotRestart = [](const QString &problem) {
         DeviceLogManager::instance()->logError(
             tr("System"),
             tr("The application cannot restart itself: %1 The change takes "
                "effect the next time the application is started.")
                 .arg(problem));
+    };
+    const RestartCommand command = restartCommandFor(m_restartProgram);
+    // Checked while nothing is let go yet: a program that cannot be started
+    // again leaves the window as it was, instead of ending without a trace.
+    const QString problem = restartProblem(command.program);
+    if (!problem.isEmpty()) {
+        logCannotRestart(problem);
         return;
     }
 
@@ -254,12 +257,8 @@ void MainWindow::restartApplication()
     // Without its snapshot the new instance would start from the power-on
     // state, and the user's settings would be gone.
     if (!saveStateFile(lastStateFilePath(), autoReconnect, true)) {
-        DeviceLogManager::instance()->logError(
-            tr("System"),
-            tr("The application cannot restart itself: %1 The change takes "
-               "effect the next time the application is started.")
-                .arg(tr("The current state could not be saved to %1.")
-                         .arg(QDir::toNativeSeparators(lastStateFilePath()))));
+        logCannotRestart(tr("The current state could not be saved to %1.")
+                             .arg(QDir::toNativeSeparators(lastStateFilePath())));
         return;
     }
     setRestarting();
