@@ -19,9 +19,9 @@
 // cycles or more; fewer are too few to tell), the error line or "Disconnected" later than two
 // time-outs, a GUI stall of a second or more, or a new request that does not measure.
 
-#include "benchsupport.h"
 #include "eventwait.h"
 #include "heapstats.h"
+#include "median.h"
 #include "objectcensus.h"
 #include "processstats.h"
 #include "windowtestsupport.h"

@@ -5,6 +5,7 @@
 //
 // Usage: bench_startup [runs]
 
+#include "median.h"
 #include "processstats.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 #include <QTextStream>
 #include <QThread>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -38,13 +38,6 @@ double statusMb(qint64 pid, const char *field)
 {
     const long kb = bench::statusKb(field, pid);
     return kb < 0 ? -1 : kb / 1024.0;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? -1 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
 }
 
 bool prepare(const QString &appDir)
@@ -139,8 +132,8 @@ int main(int argc, char *argv[])
                                  s.rssMb, s.peakRssMb)
             << Qt::endl;
     }
-    out << QString::asprintf("med  %19.1f  %17.1f  %10.1f  %10.1f", median(created), median(shown),
-                             median(rss), median(peak))
+    out << QString::asprintf("med  %19.1f  %17.1f  %10.1f  %10.1f", bench::median(created),
+                             bench::median(shown), bench::median(rss), bench::median(peak))
         << Qt::endl;
     out << "goal: window shown within 400 ms, at most 80 MB resident" << Qt::endl;
     return 0;

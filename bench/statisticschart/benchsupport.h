@@ -5,14 +5,13 @@
 // chart's settings hub writes nothing elsewhere.
 
 #include "configdir.h"
+#include "median.h"
 #include "processstats.h"
 #include "statisticssamplestore.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -34,15 +33,6 @@ inline Continuous::Internal::StatisticsPendingSample reading(qint64 time, std::u
     e.peak = -17.0 + noise / 2.0;
     e.average = -20.0 + noise / 4.0;
     return e;
-}
-
-inline double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
 }
 
 // A configuration folder that lives as long as the benchmark.
