@@ -17,9 +17,9 @@
 #include "powermeterdevice.h"
 #include "questiondriver.h"
 #include "settingsmanager.h"
+#include "shelltestsupport.h"
 #include "simulationdatasource.h"
 #include "statefile.h"
-#include "thememanager.h"
 #include "titlebar.h"
 #include "updatedialog.h"
 #include "updateservice.h"
@@ -43,11 +43,6 @@
 namespace {
 
 constexpr int deviceWaitMs = 20000;
-
-void useTheme(bool light)
-{
-    ThemeManager::instance()->setTheme(light ? ThemeManager::Light : ThemeManager::Dark);
-}
 
 QString lastStatePath()
 {
