@@ -24,16 +24,12 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
-#include <functional>
 
 using Continuous::Internal::ContinuousWidget;
 

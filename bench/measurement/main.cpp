@@ -11,14 +11,12 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
 #include <cstdio>
-#include <functional>
 
 namespace {
 

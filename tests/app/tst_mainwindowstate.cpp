@@ -25,11 +25,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>

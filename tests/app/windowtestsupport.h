@@ -15,7 +15,6 @@
 #include "updateservice.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>

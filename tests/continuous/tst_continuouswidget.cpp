@@ -22,7 +22,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>

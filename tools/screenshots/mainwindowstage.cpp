@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 
