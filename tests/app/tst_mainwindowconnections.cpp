@@ -7,6 +7,7 @@
 // a meter that stays connected. Each case reads the operation log as the
 // user would.
 
+#include "connectionsettling.h"
 #include "windowtestsupport.h"
 
 #include "continuouswidget.h"
@@ -616,8 +617,10 @@ void tst_MainWindowConnections::errorFromAMeterThatStaysConnected()
     SettingsManager *settings = SettingsManager::instance();
     settings->setEthAddress(QStringLiteral("127.0.0.1"));
     settings->setEthPort(meter.tcpPort());
+    ConnectionSettling settling(window);
     window->requestEthernet(QStringLiteral("127.0.0.1"), meter.tcpPort());
-    QTRY_VERIFY_WITH_TIMEOUT(window->isMeasuring(), windowWaitMs);
+    QVERIFY(settling.wait());
+    QVERIFY(window->isMeasuring());
     window->stopMeasurement();
     QCOMPARE(window->continuousWidget()->status(), tr("HOLD"));
 

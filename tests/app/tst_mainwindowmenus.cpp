@@ -5,6 +5,7 @@
 // meter), a restart that cannot start the program, About with the meter's
 // identity and the Ethernet configuration with and without a meter.
 
+#include "connectionsettling.h"
 #include "windowtestsupport.h"
 
 #include "aboutdialog.h"
@@ -192,12 +193,10 @@ bool tst_MainWindowMenus::measureOverEthernet(MeterEmulator *emulator)
     if (!emulator->startTcp())
         return false;
     MainWindow *window = m_bench->window.get();
+    ConnectionSettling settling(window);
     window->requestEthernet(QStringLiteral("127.0.0.1"), emulator->tcpPort());
-    QElapsedTimer clock;
-    clock.start();
-    while (!window->isMeasuring() && clock.elapsed() < windowWaitMs)
-        QTest::qWait(10);
-    return window->isMeasuring() && window->connectedLinkKind() == MainWindow::EthernetLink;
+    return settling.wait() && window->isMeasuring()
+        && window->connectedLinkKind() == MainWindow::EthernetLink;
 }
 
 void tst_MainWindowMenus::menuTree()

@@ -6,6 +6,7 @@
 // network report, and the screenshot with its toast, also when the file
 // cannot be written.
 
+#include "connectionsettling.h"
 #include "windowtestsupport.h"
 
 #include "continuouswidget.h"
@@ -78,10 +79,9 @@ bool connectOverEthernet(MainWindow *window, MeterEmulator *meter)
         return false;
     SettingsManager::instance()->setEthAddress(QStringLiteral("127.0.0.1"));
     SettingsManager::instance()->setEthPort(meter->tcpPort());
+    ConnectionSettling settling(window);
     window->requestEthernet(QStringLiteral("127.0.0.1"), meter->tcpPort());
-    return QTest::qWaitFor(
-        [window] { return window->isMeasuring() && window->device()->isConnected(); },
-        windowWaitMs);
+    return settling.wait() && window->isMeasuring() && window->device()->isConnected();
 }
 
 // One change of a setting through the settings hub, as the views make it.
