@@ -88,6 +88,8 @@ ThemeManager *ThemeManager::instance()
 
 ThemeManager::ThemeManager()
 {
+    // Queued connections and signal spies need the type by name.
+    qRegisterMetaType<ThemeManager::Theme>("ThemeManager::Theme");
     struct Entry
     {
         const char *key;

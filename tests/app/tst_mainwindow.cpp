@@ -104,6 +104,8 @@ void tst_MainWindow::initTestCase()
 void tst_MainWindow::init()
 {
     QFile::remove(lastStatePath());
+    // The size of a fresh installation: a window closed before stores its own.
+    SettingsManager::instance()->setWindowSize(QSize(850, 580));
     useTheme(false);
     m_service = std::make_unique<Update::UpdateService>();
 }

@@ -39,7 +39,6 @@ class TestFileServices : public QObject
 private slots:
     void initTestCase();
     // Must run before any request of either service.
-    void selectedFileIsEmptyBeforeAnyRequest();
     void nameFilters();
     void openAcceptedFileReturnsItsPath();
     void openFolder();
@@ -66,10 +65,8 @@ void TestFileServices::initTestCase()
     touch(m_dir.filePath(QStringLiteral("state_1.xml")));
     touch(m_dir.filePath(QStringLiteral("notes.txt")));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("sub")));
-}
 
-void TestFileServices::selectedFileIsEmptyBeforeAnyRequest()
-{
+    // Before any request of this process, whichever functions run after.
     QCOMPARE(OpenFileService::instance()->selectedFile(), QString());
     QCOMPARE(SaveFileService::instance()->selectedFile(), QString());
     QCOMPARE(OpenFileService::instance(), OpenFileService::instance());

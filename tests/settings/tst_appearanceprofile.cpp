@@ -208,6 +208,9 @@ void TestAppearanceProfile::settersStoreNormalised()
 {
     AppearanceProfile *profile = AppearanceProfile::instance();
     SettingsManager *hub = SettingsManager::instance();
+    // Other values first, so that every call below is a change and is written.
+    hub->setLanguage(QStringLiteral("ru"));
+    hub->setTheme(QStringLiteral("Dark"));
 
     profile->setLanguage(QStringLiteral("english"));
     QCOMPARE(hub->language(), QStringLiteral("English"));

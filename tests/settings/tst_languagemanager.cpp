@@ -1,7 +1,8 @@
 // The language manager with the application object: the workbook looked for
 // in the configuration folder, the translator installed, retried while the
 // workbook is missing, and the signal only for a change. One process-wide
-// manager, so the steps run in order over one configuration folder.
+// manager: every test starts it without a workbook and builds the state it
+// needs itself.
 
 #include "configdir.h"
 #include "languagemanager.h"
@@ -21,6 +22,9 @@ QString translated(const char *source)
     return QCoreApplication::translate("AnyContext", source);
 }
 
+const QRegularExpression
+    missingWorkbook("^Language workbook not found: .*configuration/Language.xlsx");
+
 } // namespace
 
 class TestLanguageManager : public QObject
@@ -29,6 +33,7 @@ class TestLanguageManager : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void missingWorkbookWarnsAtEveryCall();
     void workbookAppearingLaterIsLoaded();
     void sameLanguageTwiceDoesNothing();
@@ -38,6 +43,16 @@ private slots:
 
 private:
     QString workbookPath() const { return m_dir.filePath("configuration/Language.xlsx"); }
+    // The configuration folder's workbook with Chinese and Russian texts.
+    bool writeChineseAndRussian() const
+    {
+        return writeLanguageWorkbook(
+            workbookPath(),
+            {{"Texts",
+              {{"Remark", "source", "English", "zh_CN", "ru"},
+               {"", "Localization", "English", "中文", "Русский"},
+               {"DeviceLogManager", "Error", "Error", "错误", "Ошибка"}}}});
+    }
 
     QTemporaryDir m_dir;
 };
@@ -49,15 +64,25 @@ void TestLanguageManager::initTestCase()
     QVERIFY(QDir(m_dir.path()).mkpath("configuration"));
 }
 
+// No workbook loaded and none in the configuration folder: a workbook
+// without languages unloads the one before.
+void TestLanguageManager::init()
+{
+    QFile::remove(workbookPath());
+    const QString noLanguages = m_dir.filePath("reset.xlsx");
+    QVERIFY(writeLanguageWorkbook(noLanguages, {{"Texts", {{"source", "Remark"}}}}));
+    LanguageManager::instance()->loadLanguageFile(noLanguages);
+    QVERIFY(!LanguageManager::instance()->isWorkbookLoaded());
+}
+
 void TestLanguageManager::missingWorkbookWarnsAtEveryCall()
 {
     LanguageManager *manager = LanguageManager::instance();
     QSignalSpy changed(manager, &LanguageManager::languageChanged);
-    const QRegularExpression warning("^Language workbook not found: .*configuration/Language.xlsx");
 
-    QTest::ignoreMessage(QtWarningMsg, warning);
+    QTest::ignoreMessage(QtWarningMsg, missingWorkbook);
     manager->setLanguage("zh_CN");
-    QTest::ignoreMessage(QtWarningMsg, warning);
+    QTest::ignoreMessage(QtWarningMsg, missingWorkbook);
     manager->setLanguage("zh_CN");
 
     QVERIFY(!manager->isWorkbookLoaded());
@@ -68,12 +93,10 @@ void TestLanguageManager::missingWorkbookWarnsAtEveryCall()
 
 void TestLanguageManager::workbookAppearingLaterIsLoaded()
 {
-    QVERIFY(writeLanguageWorkbook(workbookPath(),
-                                  {{"Texts",
-                                    {{"Remark", "source", "English", "zh_CN", "ru"},
-                                     {"", "Localization", "English", "中文", "Русский"},
-                                     {"DeviceLogManager", "Error", "Error", "错误", "Ошибка"}}}}));
     LanguageManager *manager = LanguageManager::instance();
+    QTest::ignoreMessage(QtWarningMsg, missingWorkbook);
+    manager->setLanguage("zh_CN");
+    QVERIFY(writeChineseAndRussian());
     QSignalSpy changed(manager, &LanguageManager::languageChanged);
 
     // The same name as before, but now the workbook loads: it is applied.
@@ -88,6 +111,9 @@ void TestLanguageManager::workbookAppearingLaterIsLoaded()
 void TestLanguageManager::sameLanguageTwiceDoesNothing()
 {
     LanguageManager *manager = LanguageManager::instance();
+    QVERIFY(writeChineseAndRussian());
+    manager->setLanguage("zh_CN");
+    QCOMPARE(translated("Error"), QString("错误"));
     QSignalSpy changed(manager, &LanguageManager::languageChanged);
     // Once loaded, the file is not read again.
     QVERIFY(QFile::remove(workbookPath()));
@@ -99,6 +125,8 @@ void TestLanguageManager::sameLanguageTwiceDoesNothing()
 void TestLanguageManager::changeOfLanguage()
 {
     LanguageManager *manager = LanguageManager::instance();
+    QVERIFY(writeChineseAndRussian());
+    manager->setLanguage("zh_CN");
     QSignalSpy changed(manager, &LanguageManager::languageChanged);
 
     manager->setLanguage("Русский");
@@ -135,8 +163,12 @@ void TestLanguageManager::workbookWithoutLanguagesIsReadAgain()
 void TestLanguageManager::loadLanguageFile()
 {
     LanguageManager *manager = LanguageManager::instance();
+    QVERIFY(writeLanguageWorkbook(
+        workbookPath(), {{"Texts", {{"source", "English", "ru"}, {"Error", "Error", "Сбой"}}}}));
+    manager->setLanguage("ru");
     QSignalSpy changed(manager, &LanguageManager::languageChanged);
 
+    // A workbook that cannot be read leaves the tables as they are.
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression("^Language workbook not found: .*missing.xlsx"));
     manager->loadLanguageFile(m_dir.filePath("missing.xlsx"));
