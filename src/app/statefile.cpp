@@ -177,12 +177,21 @@ QByteArray stateFileText(const StateFileWindow &window, const SettingsManager &h
 // Each value falls back to the setting as it stands just before its setter,
 // so that a missing value changes nothing even after an earlier setter moved
 // it (a new frequency unit converts the frequency).
-void applyContinuous(const Attributes &c, SettingsManager &hub)
+void applyContinuous(const Attributes &c, SettingsManager &hub, const QString &path)
 {
     const QString frequencyUnit = c.value(QStringLiteral("frequencyUnit"));
-    if (!frequencyUnit.isEmpty())
-        hub.setFrequencyUnit(frequencyUnit);
-    hub.setFrequency(toNumber(c, QStringLiteral("frequency")).value_or(hub.frequency()));
+    // The hub stores any unit text but limits the frequency only in the four
+    // units it knows, and a frequency in another unit would reach the meter
+    // as a number of Hz: such a pair is left out, with a warning.
+    if (frequencyUnit.isEmpty() || hub.frequencyUnits().contains(frequencyUnit)) {
+        if (!frequencyUnit.isEmpty())
+            hub.setFrequencyUnit(frequencyUnit);
+        hub.setFrequency(toNumber(c, QStringLiteral("frequency")).value_or(hub.frequency()));
+    } else {
+        QDebug warning = qWarning().noquote();
+        warning << "Unknown frequency unit in state file:" << path;
+        warning.quote() << frequencyUnit;
+    }
     hub.setOffset(toNumber(c, QStringLiteral("offset")).value_or(hub.offset()));
     hub.setGate(toInteger(c, QStringLiteral("gateMs")).value_or(hub.gate()));
     if (c.contains(QStringLiteral("windowMs"))) {
@@ -308,7 +317,7 @@ StateFileLoad loadStateFileSettings(const QString &path, SettingsManager &hub)
         return {};
     }
 
-    applyContinuous(continuous, hub);
+    applyContinuous(continuous, hub, path);
     if (!graph.isEmpty())
         applyGraph(graph, hub);
 

@@ -70,7 +70,8 @@ bool writeStateFile(const QString &path, const StateFileWindow &window,
 // setters. Elements are found at any depth; of several with the same name the
 // last one counts. A file that cannot be opened or is not a state file warns
 // and changes nothing. Values that are missing, not numbers or not finite
-// keep the current setting.
+// keep the current setting; a frequency unit other than "GHz", "MHz", "kHz"
+// and "Hz" keeps the current unit and frequency and warns.
 StateFileLoad loadStateFileSettings(const QString &path,
                                     SettingsManager &hub = *SettingsManager::instance());
 

@@ -204,6 +204,8 @@ private slots:
     void roundTrip();
     void settingsFromFile_data();
     void settingsFromFile();
+    void unknownFrequencyUnitKeepsTheFrequency_data();
+    void unknownFrequencyUnitKeepsTheFrequency();
     void repeatedWindowElements();
     void windowOnlyReader_data();
     void windowOnlyReader();
@@ -467,6 +469,49 @@ void TestStateFile::settingsFromFile()
     QCOMPARE(log.warnings(), QStringList());
     QCOMPARE(stateOf(hub), changed(before, changes));
     QVERIFY(!load.window);
+}
+
+void TestStateFile::unknownFrequencyUnitKeepsTheFrequency_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("frequency");
+
+    const auto row = [](const char *name, const char *unit, const char *frequency) {
+        QTest::newRow(name) << QString::fromLatin1(unit) << QString::fromLatin1(frequency);
+    };
+    // Below the limits of every unit the application knows.
+    row("lower case", "ghz", "-250");
+    row("upper case", "GHZ", "5");
+    row("with a blank", " MHz", "2400");
+    row("another word", "Hertz", "1e-9");
+    row("without a frequency", "THz", "");
+}
+
+void TestStateFile::unknownFrequencyUnitKeepsTheFrequency()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, frequency);
+
+    AppFolder folder;
+    TestHub hub;
+    setBenchState(hub);
+    const QMap<QString, QString> before = stateOf(hub);
+    const QString frequencyAttribute
+        = frequency.isEmpty() ? QString() : QStringLiteral(R"(frequency="%1" )").arg(frequency);
+    folder.write(stateName,
+                 stateFile(QStringLiteral(R"(<Continuous %1frequencyUnit="%2" offset="-7" )"
+                                          R"(windowMs="1010" gateMs="20" relative="true" )"
+                                          R"(unit="W" analog="true" statistics="true"/>)")
+                               .arg(frequencyAttribute, unit)
+                               .toUtf8()));
+
+    // The rest of the file is taken.
+    MessageLog log;
+    QVERIFY(loadStateFileSettings(folder.file(stateName), hub).loaded);
+    QCOMPARE(stateOf(hub), changed(before, {"offset=-7"}));
+    QCOMPARE(log.warnings(),
+             QStringList {QStringLiteral("Unknown frequency unit in state file: %1 \"%2\"")
+                              .arg(folder.file(stateName), unit)});
 }
 
 void TestStateFile::repeatedWindowElements()
