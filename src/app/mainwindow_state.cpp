@@ -140,7 +140,7 @@ void MainWindow::restorePowerOnState()
     } else if (powerOnState == QLatin1String("User Preset")) {
         const QString preset = settings->powerOnPresetFile();
         if (preset.isEmpty() || !QFile::exists(preset)) {
-            qWarning() << "User preset state file not found:" << preset;
+            qWarning().noquote() << "User preset state file not found:" << preset;
             return;
         }
         if (loadStateFile(preset, true))

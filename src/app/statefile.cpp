@@ -276,7 +276,7 @@ bool writeStateFile(const QString &path, const StateFileWindow &window, const Se
     // replaces the old one only once it is on disk whole.
     QString error;
     if (!writeFileSafely(path, stateFileText(window, hub), &error)) {
-        qWarning() << "Failed to save state:" << path << error;
+        qWarning().noquote() << "Failed to save state:" << path << error;
         return false;
     }
     return true;
@@ -286,7 +286,7 @@ StateFileLoad loadStateFileSettings(const QString &path, SettingsManager &hub)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "Failed to load state:" << path << file.errorString();
+        qWarning().noquote() << "Failed to load state:" << path << file.errorString();
         return {};
     }
 
@@ -312,8 +312,11 @@ StateFileLoad loadStateFileSettings(const QString &path, SettingsManager &hub)
         }
     }
     if (xml.hasError() || !hasContinuous) {
-        qWarning() << "Invalid state file:" << path
-                   << (xml.hasError() ? xml.errorString() : QString());
+        // Only a reader's error has a text; a missing "Continuous" has none.
+        QDebug warning = qWarning().noquote();
+        warning << "Invalid state file:" << path;
+        if (xml.hasError())
+            warning << xml.errorString();
         return {};
     }
 

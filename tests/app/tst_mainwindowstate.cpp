@@ -322,7 +322,7 @@ void tst_MainWindowState::powerOnState()
 
     QCOMPARE(hubSettings(), expected);
     const QStringList expectedWarnings = presetWarning
-        ? QStringList {QStringLiteral("User preset state file not found: \"%1\"").arg(presetPath)}
+        ? QStringList {QStringLiteral("User preset state file not found: %1").arg(presetPath)}
         : QStringList();
     QCOMPARE(stateWarnings(messages), expectedWarnings);
     QCOMPARE(checkedData(group), checked);

@@ -636,9 +636,15 @@ void TestStateFile::damagedFileChangesNothing()
     QVERIFY(!load.loaded);
     QVERIFY(!load.window);
     QCOMPARE(log.warnings().size(), 1);
+    // The path as it stands, then the reader's or the file's error text,
+    // which a file without "Continuous" does not have.
     const QString text = log.warnings().first();
-    QVERIFY2(text.startsWith(warning + QStringLiteral(" \"") + folder.file(stateName) + "\""),
-             qPrintable(text));
+    const QString named = warning + QLatin1Char(' ') + folder.file(stateName);
+    if (file.contains("<Graph") && !file.contains("<Continuous"))
+        QCOMPARE(text, named);
+    else
+        QVERIFY2(text.startsWith(named + QLatin1Char(' ')) && text.size() > named.size() + 1,
+                 qPrintable(text));
     QCOMPARE(changes.take(), QString());
     QCOMPARE(stateOf(hub), before);
     QCOMPARE(folder.read(jsonName), jsonBefore);
@@ -708,9 +714,9 @@ void TestStateFile::failedSaveKeepsThePreviousFile()
     if (child.exitCode() == childCannotBeDenied)
         QSKIP("This user cannot be refused a write into a read-only folder here.");
     QVERIFY2(child.exitCode() == 1, qPrintable(errors)); // the writer said it failed
-    QVERIFY2(errors.contains(QStringLiteral("Failed to save state: \"") + folder.file(stateName)
-                             + "\" \""),
-             qPrintable(errors));
+    QVERIFY2(
+        errors.contains(QStringLiteral("Failed to save state: ") + folder.file(stateName) + " "),
+        qPrintable(errors));
     QCOMPARE(folder.read(stateName), before);
     QCOMPARE(QDir(folder.configPath()).entryList(QDir::Files | QDir::Hidden), filesBefore);
 }
