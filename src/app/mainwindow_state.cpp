@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTimer>
 #include <QtDebug>
 
@@ -64,8 +65,12 @@ void MainWindow::restoreWindowFromLastState()
 
 void MainWindow::applyRestoredWindow(const RestoredWindow &window)
 {
+    // Every screen of the desktop, so that a window spread over two
+    // monitors comes back so.
+    const QScreen *desktop = screen();
     if (!window.maximized)
-        resize(window.size(size()));
+        resize(window.sizeWithin(size(), minimumSize(),
+                                 desktop ? desktop->availableVirtualGeometry().size() : QSize()));
     if (window.position)
         move(*window.position);
     if (window.maximized)

@@ -279,15 +279,15 @@ void tst_MainWindowRouting::settingChangesAreLoggedOnce()
     // Built over a last state of its own, and then given the meter's
     // settings: neither is the user's change.
     StateFileWindow previous;
-    previous.width = 900;
-    previous.height = 600;
+    previous.width = 824;
+    previous.height = 560;
     QVERIFY(writeStateFile(lastStateFilePath(), previous));
     MeterEmulator meter;
     meter.updateState([](MeterState &state) { state.frequencyHz = 5.8e9; });
     PortBoard board;
     WindowBench bench(board);
     MainWindow *window = bench.window.get();
-    QCOMPARE(window->size(), QSize(900, 600));
+    QCOMPARE(window->size(), QSize(824, 560));
     QVERIFY(connectOverEthernet(window, &meter));
     // The application's frequency reaches the meter (power-on state
     // "Default").
