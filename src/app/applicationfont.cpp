@@ -25,14 +25,14 @@ void loadApplicationFonts(bool verbose)
     for (const QString &path : applicationFontPaths()) {
         const int id = QFontDatabase::addApplicationFont(path);
         if (id == -1) {
-            qWarning() << "Failed to load font:" << path;
+            qWarning().noquote() << "Failed to load font:" << path;
             continue;
         }
         if (verbose) {
             const QString baseName
                 = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).chopped(int(qstrlen(".ttf")));
-            qDebug() << "Loaded font:" << baseName << "->"
-                     << QFontDatabase::applicationFontFamilies(id);
+            qDebug().noquote() << "Loaded font:" << baseName << "->"
+                               << QFontDatabase::applicationFontFamilies(id);
         }
     }
 }

@@ -77,10 +77,10 @@ int main(int argc, char **argv)
     const QString appDir = QCoreApplication::applicationDirPath();
     QDir::setCurrent(appDir);
     if (verbose)
-        qDebug() << "Current dir:" << QDir::currentPath();
+        qDebug().noquote() << "Current dir:" << QDir::currentPath();
     QApplication::setStyle(QStringLiteral("Fusion"));
     if (verbose)
-        qDebug() << "App dir:" << appDir;
+        qDebug().noquote() << "App dir:" << appDir;
 
     loadApplicationFonts(verbose);
     substituteApplicationFontFamily();

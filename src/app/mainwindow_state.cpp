@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTimer>
 #include <QtDebug>
 
@@ -64,8 +65,12 @@ void MainWindow::restoreWindowFromLastState()
 
 void MainWindow::applyRestoredWindow(const RestoredWindow &window)
 {
+    // Every screen of the desktop, so that a window spread over two
+    // monitors comes back so.
+    const QScreen *desktop = screen();
     if (!window.maximized)
-        resize(window.size(size()));
+        resize(window.sizeWithin(size(), minimumSize(),
+                                 desktop ? desktop->availableVirtualGeometry().size() : QSize()));
     if (window.position)
         move(*window.position);
     if (window.maximized)
@@ -140,7 +145,7 @@ void MainWindow::restorePowerOnState()
     } else if (powerOnState == QLatin1String("User Preset")) {
         const QString preset = settings->powerOnPresetFile();
         if (preset.isEmpty() || !QFile::exists(preset)) {
-            qWarning() << "User preset state file not found:" << preset;
+            qWarning().noquote() << "User preset state file not found:" << preset;
             return;
         }
         if (loadStateFile(preset, true))

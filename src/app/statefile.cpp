@@ -177,12 +177,21 @@ QByteArray stateFileText(const StateFileWindow &window, const SettingsManager &h
 // Each value falls back to the setting as it stands just before its setter,
 // so that a missing value changes nothing even after an earlier setter moved
 // it (a new frequency unit converts the frequency).
-void applyContinuous(const Attributes &c, SettingsManager &hub)
+void applyContinuous(const Attributes &c, SettingsManager &hub, const QString &path)
 {
     const QString frequencyUnit = c.value(QStringLiteral("frequencyUnit"));
-    if (!frequencyUnit.isEmpty())
-        hub.setFrequencyUnit(frequencyUnit);
-    hub.setFrequency(toNumber(c, QStringLiteral("frequency")).value_or(hub.frequency()));
+    // The hub stores any unit text but limits the frequency only in the four
+    // units it knows, and a frequency in another unit would reach the meter
+    // as a number of Hz: such a pair is left out, with a warning.
+    if (frequencyUnit.isEmpty() || hub.frequencyUnits().contains(frequencyUnit)) {
+        if (!frequencyUnit.isEmpty())
+            hub.setFrequencyUnit(frequencyUnit);
+        hub.setFrequency(toNumber(c, QStringLiteral("frequency")).value_or(hub.frequency()));
+    } else {
+        QDebug warning = qWarning().noquote();
+        warning << "Unknown frequency unit in state file:" << path;
+        warning.quote() << frequencyUnit;
+    }
     hub.setOffset(toNumber(c, QStringLiteral("offset")).value_or(hub.offset()));
     hub.setGate(toInteger(c, QStringLiteral("gateMs")).value_or(hub.gate()));
     if (c.contains(QStringLiteral("windowMs"))) {
@@ -255,6 +264,15 @@ QSize RestoredWindow::size(const QSize &current) const
     return QSize(width.value_or(current.width()), height.value_or(current.height()));
 }
 
+QSize RestoredWindow::sizeWithin(const QSize &current, const QSize &minimum,
+                                 const QSize &desktop) const
+{
+    QSize wanted = size(current);
+    if (!desktop.isEmpty())
+        wanted = wanted.boundedTo(desktop);
+    return wanted.expandedTo(minimum);
+}
+
 QString lastStateFilePath()
 {
     return configFile(QStringLiteral("last_state.xml"));
@@ -267,7 +285,7 @@ bool writeStateFile(const QString &path, const StateFileWindow &window, const Se
     // replaces the old one only once it is on disk whole.
     QString error;
     if (!writeFileSafely(path, stateFileText(window, hub), &error)) {
-        qWarning() << "Failed to save state:" << path << error;
+        qWarning().noquote() << "Failed to save state:" << path << error;
         return false;
     }
     return true;
@@ -277,7 +295,7 @@ StateFileLoad loadStateFileSettings(const QString &path, SettingsManager &hub)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "Failed to load state:" << path << file.errorString();
+        qWarning().noquote() << "Failed to load state:" << path << file.errorString();
         return {};
     }
 
@@ -303,12 +321,15 @@ StateFileLoad loadStateFileSettings(const QString &path, SettingsManager &hub)
         }
     }
     if (xml.hasError() || !hasContinuous) {
-        qWarning() << "Invalid state file:" << path
-                   << (xml.hasError() ? xml.errorString() : QString());
+        // Only a reader's error has a text; a missing "Continuous" has none.
+        QDebug warning = qWarning().noquote();
+        warning << "Invalid state file:" << path;
+        if (xml.hasError())
+            warning << xml.errorString();
         return {};
     }
 
-    applyContinuous(continuous, hub);
+    applyContinuous(continuous, hub, path);
     if (!graph.isEmpty())
         applyGraph(graph, hub);
 

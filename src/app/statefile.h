@@ -45,6 +45,10 @@ struct RestoredWindow
     // The size to resize to (when not maximised): the file's width and
     // height, each falling back to the current one.
     QSize size(const QSize &current) const;
+    // That size within `desktop` (when it is not empty) and then at least
+    // `minimum`: a file from a larger desktop, or a hand-edited one, must
+    // not give a window far beyond every screen.
+    QSize sizeWithin(const QSize &current, const QSize &minimum, const QSize &desktop) const;
 };
 
 struct StateFileLoad
@@ -70,7 +74,8 @@ bool writeStateFile(const QString &path, const StateFileWindow &window,
 // setters. Elements are found at any depth; of several with the same name the
 // last one counts. A file that cannot be opened or is not a state file warns
 // and changes nothing. Values that are missing, not numbers or not finite
-// keep the current setting.
+// keep the current setting; a frequency unit other than "GHz", "MHz", "kHz"
+// and "Hz" keeps the current unit and frequency and warns.
 StateFileLoad loadStateFileSettings(const QString &path,
                                     SettingsManager &hub = *SettingsManager::instance());
 

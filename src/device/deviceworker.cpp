@@ -181,19 +181,29 @@ void DeviceWorker::setGate(int gateMs)
     if (shutdownRequested())
         return;
     const int value = gateMs < 2 ? 1 : gateMs;
-    if (value == m_gateMs)
+    // Once per connection a gate goes out even when it is the worker's own:
+    // the meter may run another one.
+    if (value == (m_handle ? m_meterGateMs : m_gateMs))
         return;
     const int previous = m_gateMs;
     m_gateMs = value;
 
-    if (m_handle && meterSetGate(&m_handle, value) != STATUS_NOERROR) {
-        // The meter refused the new gate: find out which one it runs with.
-        // Only a positive answer can be a gate time; anything else keeps the
-        // previous one.
-        int reported = 0;
-        const bool known = meterGetGate(&m_handle, &reported) == STATUS_NOERROR && reported > 0;
-        m_gateMs = known ? reported : previous;
-        emit gateReady(m_gateMs);
+    if (m_handle) {
+        if (meterSetGate(&m_handle, value) == STATUS_NOERROR) {
+            m_meterGateMs = value;
+        } else {
+            // The meter refused the new gate: find out which one it runs
+            // with. Only a positive answer can be a gate time; anything else
+            // keeps the previous one (and what is known of the meter's).
+            int reported = 0;
+            if (meterGetGate(&m_handle, &reported) == STATUS_NOERROR && reported > 0) {
+                m_gateMs = reported;
+                m_meterGateMs = reported;
+            } else {
+                m_gateMs = previous;
+            }
+            emit gateReady(m_gateMs);
+        }
     }
 
     if (m_pollTimer)
@@ -365,6 +375,8 @@ void DeviceWorker::closeLink()
     if (m_pollTimer)
         m_pollTimer->stop();
     m_busy = false;
+    // The next meter has a gate of its own until it is given one.
+    m_meterGateMs = 0;
     if (m_handle) {
         meterClose(&m_handle);
         m_handle = nullptr;

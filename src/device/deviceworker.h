@@ -85,5 +85,10 @@ private:
     QVector<double> m_window;
     int m_avgCount = 1;
     int m_gateMs = 5;
+    // The gate time the connected meter is known to run with; 0 while it is
+    // not known (no link, or a new link not yet given one). A meter keeps
+    // its own gate from before the connection, so only this tells whether
+    // a gate needs sending.
+    int m_meterGateMs = 0;
     std::atomic<bool> m_shutdownRequested {false};
 };

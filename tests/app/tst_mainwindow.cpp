@@ -80,6 +80,8 @@ private slots:
     void windowComebackPosition();
     void windowComesBackOnAScreen();
     void restoresTheLastWindow();
+    void restoredSizeFitsTheDesktop_data();
+    void restoredSizeFitsTheDesktop();
     void minibarReachesThePage();
     void presetButtonRestoresTheDefault();
     void stateFilesReachTheViews();
@@ -546,9 +548,11 @@ void tst_MainWindow::windowComesBackOnAScreen()
 
 void tst_MainWindow::restoresTheLastWindow()
 {
+    // Within the offscreen desktop (800 x 600) as far as the window's
+    // minimum width of 824 allows.
     StateFileWindow saved;
-    saved.width = 900;
-    saved.height = 600;
+    saved.width = 824;
+    saved.height = 560;
     saved.x = 30;
     saved.y = 20;
     saved.rightPanelVisible = false;
@@ -556,7 +560,7 @@ void tst_MainWindow::restoresTheLastWindow()
     QVERIFY(writeStateFile(lastStatePath(), saved));
 
     MainWindow *window = newWindow();
-    QCOMPARE(window->size(), QSize(900, 600));
+    QCOMPARE(window->size(), QSize(824, 560));
     QCOMPARE(window->pos(), QPoint(30, 20));
     QVERIFY(window->rightPropertyDock()->isHidden());
 
@@ -564,7 +568,8 @@ void tst_MainWindow::restoresTheLastWindow()
     QVERIFY(window->saveStateFile(lastStatePath(), false, true));
     const std::optional<RestoredWindow> again = readStateFileWindow(lastStatePath());
     QVERIFY(again);
-    QCOMPARE(again->width, std::optional<int>(900));
+    QCOMPARE(again->width, std::optional<int>(824));
+    QCOMPARE(again->height, std::optional<int>(560));
     QCOMPARE(again->position, std::optional<QPoint>(QPoint(30, 20)));
     QCOMPARE(again->rightPanelVisible, std::optional<bool>(false));
     QVERIFY(!again->autoReconnect);
@@ -578,6 +583,50 @@ void tst_MainWindow::restoresTheLastWindow()
     QVERIFY(window->windowState() & Qt::WindowMaximized);
     window->show();
     QTRY_VERIFY(window->isMaximized());
+}
+
+void tst_MainWindow::restoredSizeFitsTheDesktop_data()
+{
+    QTest::addColumn<bool>("recalled");
+    QTest::addColumn<QSize>("stored");
+
+    // Left by a larger desktop, or edited by hand.
+    QTest::newRow("at start, 40000 x 30000") << false << QSize(40000, 30000);
+    QTest::newRow("at start, 60000 x 60000") << false << QSize(60000, 60000);
+    QTest::newRow("at start, wider only") << false << QSize(40000, 560);
+    QTest::newRow("at start, below the minimum") << false << QSize(300, 200);
+    QTest::newRow("recalled, 40000 x 30000") << true << QSize(40000, 30000);
+}
+
+void tst_MainWindow::restoredSizeFitsTheDesktop()
+{
+    QFETCH(bool, recalled);
+    QFETCH(QSize, stored);
+
+    StateFileWindow saved;
+    saved.width = stored.width();
+    saved.height = stored.height();
+    const QString userFile = QDir(dataDir()).filePath(QStringLiteral("state_large.xml"));
+    QVERIFY(writeStateFile(recalled ? userFile : lastStatePath(), saved));
+
+    MainWindow *window = newWindow();
+    if (recalled)
+        QVERIFY(window->loadStateFile(userFile, true));
+
+    // No larger than the screens together, no smaller than the minimum.
+    const QSize desktop = QGuiApplication::primaryScreen()->availableVirtualGeometry().size();
+    const QSize expected = stored.boundedTo(desktop).expandedTo(window->minimumSize());
+    QCOMPARE(window->size(), expected);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->size(), expected);
+
+    // A recalled file is the last state now, and the next start takes that.
+    if (recalled) {
+        const std::optional<RestoredWindow> last = readStateFileWindow(lastStatePath());
+        QVERIFY(last);
+        QCOMPARE(last->size(QSize()), expected);
+    }
 }
 
 void tst_MainWindow::minibarReachesThePage()
@@ -628,7 +677,7 @@ void tst_MainWindow::stateFilesReachTheViews()
     SettingsManager *settings = SettingsManager::instance();
     MainWindow *window = newWindow();
     window->show();
-    window->resize(880, 590);
+    window->resize(824, 590);
     settings->setOffset(7.25);
     settings->setGate(40);
     settings->setStatistics(false);
@@ -637,7 +686,7 @@ void tst_MainWindow::stateFilesReachTheViews()
 
     window->applyDefaultPreset(false);
     QFile::remove(lastStatePath());
-    window->resize(900, 600);
+    window->resize(850, 560);
     QCOMPARE(window->continuousWidget()->offset(), 0.0);
 
     // A user's file: settings, window and views, and it becomes the last
@@ -648,7 +697,7 @@ void tst_MainWindow::stateFilesReachTheViews()
     QCOMPARE(window->continuousWidget()->offset(), 7.25);
     QCOMPARE(window->continuousWidget()->gate(), 40);
     QVERIFY(!window->continuousWidget()->statisticsEnabled());
-    QCOMPARE(window->size(), QSize(880, 590));
+    QCOMPARE(window->size(), QSize(824, 590));
     QVERIFY(QFile::exists(lastStatePath()));
 
     // Recalling the last state itself does not write it again.

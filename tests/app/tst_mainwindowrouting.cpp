@@ -1,22 +1,27 @@
 // The main window's road of readings and settings, end to end with the meter
 // emulator over TCP: readings that arrive after Stop are dropped, each setting
 // change is logged once and rewrites the last state while restoring and
-// adopting write nothing, the meter's settings on connection, simulation mode
-// switched while a meter measures, the relative reference, the meter's
+// adopting write nothing, the meter's settings on connection, every setting
+// the window sends as the meter and the simulation source receive it, the
+// meter's own settings and offset range as the views show them, simulation
+// mode switched while a meter measures, the relative reference, the meter's
 // network report, and the screenshot with its toast, also when the file
 // cannot be written.
 
 #include "connectionsettling.h"
 #include "windowtestsupport.h"
 
+#include "continuoussettingswidget.h"
 #include "continuouswidget.h"
 #include "defaultpreset.h"
 #include "guicontext.h"
 #include "minibar.h"
+#include "numeditadapter.h"
 #include "powermeterdevice.h"
 #include "settingsmanager.h"
 #include "simulationdatasource.h"
 #include "statefile.h"
+#include "tabletnumedit.h"
 #include "titlebar.h"
 
 #include <QAbstractButton>
@@ -87,6 +92,59 @@ bool connectOverEthernet(MainWindow *window, MeterEmulator *meter)
 // One change of a setting through the settings hub, as the views make it.
 using HubChange = void (*)(SettingsManager *hub);
 
+// The five settings the window gives the meter, as the meter holds them.
+QString meterSettings(const MeterState &state)
+{
+    return QStringLiteral("%1 Hz, %2 dB, count %3, gate %4 ms, relative %5")
+        .arg(QString::number(state.frequencyHz, 'g', 12), QString::number(state.offsetDb, 'g', 12))
+        .arg(state.avgCount)
+        .arg(state.gateMs)
+        .arg(state.relative ? QStringLiteral("on") : QStringLiteral("off"));
+}
+
+// Returns once every call the window made on the device so far has been
+// carried out on the meter.
+bool deviceQueueDrained(MainWindow *window)
+{
+    static int lastMark = 1 << 25;
+    const int mark = ++lastMark;
+    QSignalSpy reached(window->device(), &PowerMeterDevice::queueMarkReached);
+    window->device()->markQueue(mark);
+    return QTest::qWaitFor(
+        [&] {
+            return std::any_of(reached.cbegin(), reached.cend(), [mark](const QVariantList &args) {
+                return args.value(0).toInt() == mark;
+            });
+        },
+        windowWaitMs);
+}
+
+// The value and unit a number field shows, and its range for "dB".
+QString shownValue(const Profile::TabletNumEdit *edit)
+{
+    return QStringLiteral("%1 %2").arg(edit->value()).arg(edit->unit());
+}
+
+QString offsetRange(const Profile::TabletNumEdit *edit)
+{
+    const auto *adapter = dynamic_cast<const Profile::NumEditAdapter *>(edit->adapter());
+    if (!adapter || !adapter->hasRange(QStringLiteral("dB")))
+        return QStringLiteral("none");
+    const QPair<double, double> range = adapter->range(QStringLiteral("dB"));
+    return QStringLiteral("%1..%2").arg(range.first).arg(range.second);
+}
+
+Profile::TabletNumEdit *pageEdit(MainWindow *window, const char *name)
+{
+    return window->continuousWidget()->settingsPanel()->findChild<Profile::TabletNumEdit *>(
+        QLatin1String(name));
+}
+
+Profile::TabletNumEdit *minibarEdit(MainWindow *window, const char *name)
+{
+    return window->minibar()->findChild<Profile::TabletNumEdit *>(QLatin1String(name));
+}
+
 // A label of the toast shown over the window, or null.
 QLabel *toastLabel(QWidget *window, const char *name)
 {
@@ -97,6 +155,11 @@ QLabel *toastLabel(QWidget *window, const char *name)
 } // namespace
 
 Q_DECLARE_METATYPE(HubChange)
+
+// When the settings were made: restored from the last state as the window
+// is built, changed before the meter connects, or while it is connected.
+enum class SettingsSent { RestoredAtStart, OnConnection, WhileConnected };
+Q_DECLARE_METATYPE(SettingsSent)
 
 class tst_MainWindowRouting : public QObject
 {
@@ -111,6 +174,10 @@ private slots:
     void settingChangesAreLoggedOnce();
     void meterSettingsOnConnection_data();
     void meterSettingsOnConnection();
+    void settingsReachTheMeter_data();
+    void settingsReachTheMeter();
+    void meterReportsReachTheViews_data();
+    void meterReportsReachTheViews();
     void simulationWhileAMeterMeasures();
     void relativeReferenceFromPageAndMinibar();
     void networkReportIsLogged();
@@ -212,15 +279,15 @@ void tst_MainWindowRouting::settingChangesAreLoggedOnce()
     // Built over a last state of its own, and then given the meter's
     // settings: neither is the user's change.
     StateFileWindow previous;
-    previous.width = 900;
-    previous.height = 600;
+    previous.width = 824;
+    previous.height = 560;
     QVERIFY(writeStateFile(lastStateFilePath(), previous));
     MeterEmulator meter;
     meter.updateState([](MeterState &state) { state.frequencyHz = 5.8e9; });
     PortBoard board;
     WindowBench bench(board);
     MainWindow *window = bench.window.get();
-    QCOMPARE(window->size(), QSize(900, 600));
+    QCOMPARE(window->size(), QSize(824, 560));
     QVERIFY(connectOverEthernet(window, &meter));
     // The application's frequency reaches the meter (power-on state
     // "Default").
@@ -286,6 +353,169 @@ void tst_MainWindowRouting::meterSettingsOnConnection()
         QCOMPARE(hub->offset(), appOffset);
     }
     QVERIFY2(settingLines(*m_log).isEmpty(), qPrintable(settingLines(*m_log).join('\n')));
+}
+
+void tst_MainWindowRouting::settingsReachTheMeter_data()
+{
+    QTest::addColumn<SettingsSent>("when");
+    QTest::addColumn<HubChange>("change");
+    QTest::addColumn<QString>("meter");
+    QTest::addColumn<double>("offset");
+
+    using Hub = SettingsManager;
+    // Each differs from the Default preset, which the window starts with
+    // (power-on state "Default"), in every setting the meter is given.
+    const HubChange inMHz = [](Hub *hub) {
+        hub->setFrequencyUnit(QStringLiteral("MHz"));
+        hub->setFrequency(2400);
+        hub->setOffset(40);
+        hub->setGate(20);
+        hub->setWindowMs(400);
+        hub->setRelative(true);
+    };
+    const HubChange inKHz = [](Hub *hub) {
+        hub->setFrequencyUnit(QStringLiteral("kHz"));
+        hub->setFrequency(50000);
+        hub->setOffset(-35.5);
+        hub->setGate(10);
+        hub->setWindowMs(1000);
+        hub->setRelative(true);
+    };
+    const HubChange inHz = [](Hub *hub) {
+        hub->setFrequencyUnit(QStringLiteral("Hz"));
+        hub->setFrequency(9e8);
+        hub->setOffset(25);
+        hub->setGate(15);
+        hub->setWindowMs(45);
+        hub->setRelative(false);
+    };
+    const HubChange none = [](Hub *) {
+    };
+
+    QTest::newRow("on connection: the Default preset")
+        << SettingsSent::OnConnection << none
+        << "1000000000 Hz, 0 dB, count 100, gate 5 ms, relative off" << 0.0;
+    for (SettingsSent when : {SettingsSent::RestoredAtStart, SettingsSent::OnConnection,
+                              SettingsSent::WhileConnected}) {
+        const char *at = when == SettingsSent::RestoredAtStart ? "restored at start"
+            : when == SettingsSent::OnConnection               ? "on connection"
+                                                               : "while connected";
+        QTest::addRow("%s: MHz", at)
+            << when << inMHz << "2400000000 Hz, 40 dB, count 20, gate 20 ms, relative on" << 40.0;
+        QTest::addRow("%s: kHz", at)
+            << when << inKHz << "50000000 Hz, -35.5 dB, count 100, gate 10 ms, relative on"
+            << -35.5;
+        QTest::addRow("%s: Hz", at)
+            << when << inHz << "900000000 Hz, 25 dB, count 3, gate 15 ms, relative off" << 25.0;
+    }
+}
+
+void tst_MainWindowRouting::settingsReachTheMeter()
+{
+    QFETCH(SettingsSent, when);
+    QFETCH(HubChange, change);
+    QFETCH(QString, meter);
+    QFETCH(double, offset);
+
+    // The meter comes with settings of its own, none of them the
+    // application's.
+    const bool relative = meter.endsWith(QLatin1String("relative on"));
+    MeterEmulator emulator;
+    emulator.updateState([relative](MeterState &state) {
+        state.frequencyHz = 5.8e9;
+        state.offsetDb = -60.0;
+        state.avgCount = 7;
+        state.gateMs = 50;
+        state.relative = !relative;
+    });
+    if (when == SettingsSent::RestoredAtStart) {
+        change(SettingsManager::instance());
+        QVERIFY(writeStateFile(lastStateFilePath(), StateFileWindow()));
+        applyDefaultPresetSettings();
+        SettingsManager::instance()->setPowerOnState(QStringLiteral("Last State"));
+    }
+    PortBoard board;
+    WindowBench bench(board);
+    MainWindow *window = bench.window.get();
+
+    // Restored or changed before the meter is there, the settings reach it
+    // as it connects; changed while it is connected, they reach it at once.
+    if (when == SettingsSent::OnConnection)
+        change(SettingsManager::instance());
+    QVERIFY(connectOverEthernet(window, &emulator));
+    if (when == SettingsSent::WhileConnected) {
+        QCOMPARE(meterSettings(emulator.state()),
+                 QStringLiteral("1000000000 Hz, 0 dB, count 100, gate 5 ms, relative off"));
+        change(SettingsManager::instance());
+        QVERIFY(deviceQueueDrained(window));
+    }
+    QCOMPARE(meterSettings(emulator.state()), meter);
+    QVERIFY(window->device()->isConnected());
+
+    // The simulation source has the offset too: its readings swing 5 dB
+    // about -10 dBm plus the offset, with half a dB of noise.
+    SimulationDataSource *simulation = window->simulationSource();
+    QSignalSpy simulated(simulation, &SimulationDataSource::measurementReady);
+    simulation->start();
+    QVERIFY(simulated.wait(windowWaitMs));
+    simulation->stop();
+    const double power = simulated.first().first().toDouble();
+    QVERIFY2(qAbs(power - offset + 10.0) <= 5.5, qPrintable(QString::number(power)));
+}
+
+void tst_MainWindowRouting::meterReportsReachTheViews_data()
+{
+    QTest::addColumn<double>("meterHz");
+    QTest::addColumn<QString>("frequency");
+    QTest::addColumn<double>("offsetMin");
+    QTest::addColumn<double>("offsetMax");
+    QTest::addColumn<QString>("range");
+
+    // A power-on state other than the three names: the meter's settings are
+    // taken, in the largest unit that keeps the number at least 1.
+    QTest::newRow("GHz") << 2.4e9 << "2.4 GHz" << -30.0 << 20.0 << "-30..20";
+    QTest::newRow("exactly 1 GHz") << 1e9 << "1 GHz" << -30.0 << 20.0 << "-30..20";
+    QTest::newRow("MHz") << 5e8 << "500 MHz" << -30.0 << 20.0 << "-30..20";
+    QTest::newRow("exactly 1 MHz") << 1e6 << "1 MHz" << -30.0 << 20.0 << "-30..20";
+    QTest::newRow("kHz") << 1.25e5 << "125 kHz" << -30.0 << 20.0 << "-30..20";
+    // The views keep the range they had.
+    QTest::newRow("offset range reversed") << 2.4e9 << "2.4 GHz" << 20.0 << -30.0 << "-100..100";
+}
+
+void tst_MainWindowRouting::meterReportsReachTheViews()
+{
+    QFETCH(double, meterHz);
+    QFETCH(QString, frequency);
+    QFETCH(double, offsetMin);
+    QFETCH(double, offsetMax);
+    QFETCH(QString, range);
+
+    SettingsManager *hub = SettingsManager::instance();
+    hub->setPowerOnState(QStringLiteral("Meter"));
+    MeterEmulator emulator;
+    emulator.updateState([=](MeterState &state) {
+        state.frequencyHz = meterHz;
+        state.offsetMinDb = offsetMin;
+        state.offsetMaxDb = offsetMax;
+    });
+    PortBoard board;
+    WindowBench bench(board);
+    MainWindow *window = bench.window.get();
+    QVERIFY(connectOverEthernet(window, &emulator));
+    // A range the meter reports reversed is dropped by the worker, and again
+    // by each one it would pass through after it: the window, taking it as
+    // the device's report, and the two views the window gives ranges to.
+    if (offsetMin > offsetMax) {
+        emit window->device()->offsetRangeReady(offsetMin, offsetMax);
+        window->continuousWidget()->setOffsetRange(offsetMin, offsetMax);
+        window->minibar()->setOffsetRange(offsetMin, offsetMax);
+    }
+
+    QCOMPARE(QStringLiteral("%1 %2").arg(hub->frequency()).arg(hub->frequencyUnit()), frequency);
+    QCOMPARE(shownValue(pageEdit(window, "frequencyEdit")), frequency);
+    QCOMPARE(shownValue(minibarEdit(window, "FrequencyBtn")), frequency);
+    QCOMPARE(offsetRange(pageEdit(window, "offsetEdit")), range);
+    QCOMPARE(offsetRange(minibarEdit(window, "OffsetBtn")), range);
 }
 
 void tst_MainWindowRouting::simulationWhileAMeterMeasures()

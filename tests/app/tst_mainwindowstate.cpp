@@ -322,7 +322,7 @@ void tst_MainWindowState::powerOnState()
 
     QCOMPARE(hubSettings(), expected);
     const QStringList expectedWarnings = presetWarning
-        ? QStringList {QStringLiteral("User preset state file not found: \"%1\"").arg(presetPath)}
+        ? QStringList {QStringLiteral("User preset state file not found: %1").arg(presetPath)}
         : QStringList();
     QCOMPARE(stateWarnings(messages), expectedWarnings);
     QCOMPARE(checkedData(group), checked);
@@ -552,6 +552,12 @@ void tst_MainWindowState::recallState_data()
     // It holds what the settings are: nothing changes, nothing is written.
     QTest::newRow("the last state itself") << "last" << stored << false;
     QTest::newRow("a damaged file") << "damaged" << stored << false;
+    // Its frequency is in no unit the application knows: the frequency and
+    // its unit stay, the rest is recalled and becomes the last state.
+    Settings unknownUnit = presetSettings;
+    unknownUnit.frequencyUnit = storedSettings.frequencyUnit;
+    unknownUnit.frequency = storedSettings.frequency;
+    QTest::newRow("an unknown frequency unit") << "unknown unit" << described(unknownUnit) << true;
 }
 
 void tst_MainWindowState::recallState()
@@ -562,8 +568,13 @@ void tst_MainWindowState::recallState()
 
     const QString saved = QDir(dataDir()).filePath(QStringLiteral("bench.xml"));
     const QString damaged = QDir(dataDir()).filePath(QStringLiteral("damaged.xml"));
+    const QString unknownUnit = QDir(dataDir()).filePath(QStringLiteral("unknown unit.xml"));
     QVERIFY(writeFile(saved, stateXml(presetSettings)));
     QVERIFY(writeFile(damaged, "<PowerMeterState><Continuous offset=\"1\""));
+    Settings inUnknownUnit = presetSettings;
+    inUnknownUnit.frequencyUnit = QStringLiteral("ghz");
+    inUnknownUnit.frequency = -250;
+    QVERIFY(writeFile(unknownUnit, stateXml(inUnknownUnit)));
 
     MainWindow *window = newWindow();
     window->show();
@@ -584,9 +595,10 @@ void tst_MainWindowState::recallState()
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(choice == QLatin1String("saved")      ? saved
-                                   : choice == QLatin1String("last") ? lastStateFilePath()
-                                                                     : damaged);
+            dialog->selectFile(choice == QLatin1String("saved")         ? saved
+                                   : choice == QLatin1String("last")    ? lastStateFilePath()
+                                   : choice == QLatin1String("damaged") ? damaged
+                                                                        : unknownUnit);
             static_cast<QDialog *>(dialog)->accept();
         },
         &gaveUp);
@@ -598,11 +610,16 @@ void tst_MainWindowState::recallState()
     QCOMPARE(window->continuousWidget()->offset(), SettingsManager::instance()->offset());
     QCOMPARE(messages.count(QStringLiteral("Invalid state file:")),
              choice == QLatin1String("damaged") ? 1 : 0);
+    QCOMPARE(messages.count(QStringLiteral("Unknown frequency unit in state file:")),
+             choice == QLatin1String("unknown unit") ? 1 : 0);
     const QByteArray lastStateAfter = fileBytes(lastStateFilePath());
     if (lastStateRewritten) {
         // The recalled state is the last state now.
         QVERIFY2(lastStateAfter.contains("offset=\"7.25\""), lastStateAfter.constData());
         QVERIFY(lastStateAfter.contains("restoreSnapshot=\"false\""));
+        // The next start finds no unit it cannot use.
+        if (choice == QLatin1String("unknown unit"))
+            QVERIFY(lastStateAfter.contains("frequency=\"2400\" frequencyUnit=\"MHz\""));
     } else {
         QCOMPARE(lastStateAfter, lastStateBefore);
         QCOMPARE(QFileInfo(lastStateFilePath()).lastModified(), writtenAt);

@@ -38,6 +38,15 @@ struct Run
         }
         return n;
     }
+    QStringList all(const QString &prefix) const
+    {
+        QStringList found;
+        for (const QString &line : lines) {
+            if (line.startsWith(prefix))
+                found << line;
+        }
+        return found;
+    }
     QString first(const QString &prefix) const
     {
         for (const QString &line : lines) {
@@ -210,11 +219,14 @@ void tst_Startup::verboseSwitchAndLogOrder()
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 0);
 
-    // The fonts are not shipped: each is reported whatever the switch says.
-    QCOMPARE(run.count(QStringLiteral("Failed to load font:")), 6);
+    // The fonts are not shipped: each is reported whatever the switch says,
+    // its path as it stands.
+    QStringList fontWarnings;
+    for (const char *weight : {"Black", "Bold", "Light", "Medium", "Regular", "Thin"})
+        fontWarnings << QStringLiteral("Failed to load font: :/App/Font/HarmonyOS_Sans_SC_%1.ttf")
+                            .arg(QLatin1String(weight));
+    QCOMPARE(run.all(QStringLiteral("Failed to load font:")), fontWarnings);
     QCOMPARE(run.count(QStringLiteral("Loaded font:")), 0);
-    QVERIFY(run.first(QStringLiteral("Failed to load font:"))
-                .contains(QLatin1String(":/App/Font/HarmonyOS_Sans_SC_Black.ttf")));
 
     int previous = -1;
     for (const QString &line : numberedLines) {
@@ -232,9 +244,8 @@ void tst_Startup::verboseSwitchAndLogOrder()
         // The working folder is the program's own from then on.
         const QString appDir = QDir(folder.appDir()).canonicalPath();
         QCOMPARE(run.first(QStringLiteral("Current dir:")),
-                 QStringLiteral("Current dir: \"%1\"").arg(appDir));
-        QCOMPARE(run.first(QStringLiteral("App dir:")),
-                 QStringLiteral("App dir: \"%1\"").arg(appDir));
+                 QStringLiteral("Current dir: %1").arg(appDir));
+        QCOMPARE(run.first(QStringLiteral("App dir:")), QStringLiteral("App dir: %1").arg(appDir));
     }
 
     const QStringList log = folder.logLines();
@@ -283,7 +294,7 @@ void tst_Startup::startsFromAnotherFolder()
              QStringLiteral("Network settings loaded: IP 10.20.30.40, port 5025."));
     QVERIFY(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     QCOMPARE(run.first(QStringLiteral("Current dir:")),
-             QStringLiteral("Current dir: \"%1\"").arg(QDir(folder.appDir()).canonicalPath()));
+             QStringLiteral("Current dir: %1").arg(QDir(folder.appDir()).canonicalPath()));
     QCOMPARE(run.count(QStringLiteral("Settings.ini not found")), 0);
 }
 

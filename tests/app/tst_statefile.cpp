@@ -204,6 +204,8 @@ private slots:
     void roundTrip();
     void settingsFromFile_data();
     void settingsFromFile();
+    void unknownFrequencyUnitKeepsTheFrequency_data();
+    void unknownFrequencyUnitKeepsTheFrequency();
     void repeatedWindowElements();
     void windowOnlyReader_data();
     void windowOnlyReader();
@@ -469,6 +471,49 @@ void TestStateFile::settingsFromFile()
     QVERIFY(!load.window);
 }
 
+void TestStateFile::unknownFrequencyUnitKeepsTheFrequency_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("frequency");
+
+    const auto row = [](const char *name, const char *unit, const char *frequency) {
+        QTest::newRow(name) << QString::fromLatin1(unit) << QString::fromLatin1(frequency);
+    };
+    // Below the limits of every unit the application knows.
+    row("lower case", "ghz", "-250");
+    row("upper case", "GHZ", "5");
+    row("with a blank", " MHz", "2400");
+    row("another word", "Hertz", "1e-9");
+    row("without a frequency", "THz", "");
+}
+
+void TestStateFile::unknownFrequencyUnitKeepsTheFrequency()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, frequency);
+
+    AppFolder folder;
+    TestHub hub;
+    setBenchState(hub);
+    const QMap<QString, QString> before = stateOf(hub);
+    const QString frequencyAttribute
+        = frequency.isEmpty() ? QString() : QStringLiteral(R"(frequency="%1" )").arg(frequency);
+    folder.write(stateName,
+                 stateFile(QStringLiteral(R"(<Continuous %1frequencyUnit="%2" offset="-7" )"
+                                          R"(windowMs="1010" gateMs="20" relative="true" )"
+                                          R"(unit="W" analog="true" statistics="true"/>)")
+                               .arg(frequencyAttribute, unit)
+                               .toUtf8()));
+
+    // The rest of the file is taken.
+    MessageLog log;
+    QVERIFY(loadStateFileSettings(folder.file(stateName), hub).loaded);
+    QCOMPARE(stateOf(hub), changed(before, {"offset=-7"}));
+    QCOMPARE(log.warnings(),
+             QStringList {QStringLiteral("Unknown frequency unit in state file: %1 \"%2\"")
+                              .arg(folder.file(stateName), unit)});
+}
+
 void TestStateFile::repeatedWindowElements()
 {
     AppFolder folder;
@@ -591,9 +636,15 @@ void TestStateFile::damagedFileChangesNothing()
     QVERIFY(!load.loaded);
     QVERIFY(!load.window);
     QCOMPARE(log.warnings().size(), 1);
+    // The path as it stands, then the reader's or the file's error text,
+    // which a file without "Continuous" does not have.
     const QString text = log.warnings().first();
-    QVERIFY2(text.startsWith(warning + QStringLiteral(" \"") + folder.file(stateName) + "\""),
-             qPrintable(text));
+    const QString named = warning + QLatin1Char(' ') + folder.file(stateName);
+    if (file.contains("<Graph") && !file.contains("<Continuous"))
+        QCOMPARE(text, named);
+    else
+        QVERIFY2(text.startsWith(named + QLatin1Char(' ')) && text.size() > named.size() + 1,
+                 qPrintable(text));
     QCOMPARE(changes.take(), QString());
     QCOMPARE(stateOf(hub), before);
     QCOMPARE(folder.read(jsonName), jsonBefore);
@@ -663,9 +714,9 @@ void TestStateFile::failedSaveKeepsThePreviousFile()
     if (child.exitCode() == childCannotBeDenied)
         QSKIP("This user cannot be refused a write into a read-only folder here.");
     QVERIFY2(child.exitCode() == 1, qPrintable(errors)); // the writer said it failed
-    QVERIFY2(errors.contains(QStringLiteral("Failed to save state: \"") + folder.file(stateName)
-                             + "\" \""),
-             qPrintable(errors));
+    QVERIFY2(
+        errors.contains(QStringLiteral("Failed to save state: ") + folder.file(stateName) + " "),
+        qPrintable(errors));
     QCOMPARE(folder.read(stateName), before);
     QCOMPARE(QDir(folder.configPath()).entryList(QDir::Files | QDir::Hidden), filesBefore);
 }

@@ -94,6 +94,8 @@ private slots:
     void gateIsClampedAndSentOnce();
     void gateFallback_data();
     void gateFallback();
+    void eachNewLinkIsGivenTheGate_data();
+    void eachNewLinkIsGivenTheGate();
     void gateSetsThePollPeriod_data();
     void gateSetsThePollPeriod();
     void startEmptiesTheWindow_data();
@@ -399,8 +401,9 @@ void TestDeviceWorker::gateIsClampedAndSentOnce_data()
             << link << QList<int> {0, 1, -3} << QList<QByteArray> {"GATE 1mS"};
         QTest::addRow("%s the same gate twice", name)
             << link << QList<int> {7, 7} << QList<QByteArray> {"GATE 7mS"};
+        // A new link runs the meter's own gate, whatever the worker had.
         QTest::addRow("%s the gate in force", name)
-            << link << QList<int> {5} << QList<QByteArray> {};
+            << link << QList<int> {5, 5} << QList<QByteArray> {"GATE 5mS"};
         QTest::addRow("%s down to 1 ms and back", name)
             << link << QList<int> {2, 1, 0, 2}
             << QList<QByteArray> {"GATE 2mS", "GATE 1mS", "GATE 2mS"};
@@ -437,17 +440,17 @@ void TestDeviceWorker::gateFallback_data()
 
     for (MeterLink link : allLinks()) {
         const char *name = linkName(link);
-        // The meter's own gate is 10 ms; "GATE 5000mS" is beyond its limit.
+        // The meter runs 10 ms by then; "GATE 5000mS" is beyond its limit.
         QTest::addRow("%s the meter's gate is read back", name)
             << link << false << MeterFault() << 10;
         QTest::addRow("%s gate query failing keeps the previous", name)
-            << link << true << MeterFault::fail() << 5;
+            << link << true << MeterFault::fail() << 7;
         QTest::addRow("%s gate query silent keeps the previous", name)
-            << link << true << MeterFault::silent() << 5;
+            << link << true << MeterFault::silent() << 7;
         QTest::addRow("%s gate query zero keeps the previous", name)
-            << link << true << MeterFault::reply("0") << 5;
+            << link << true << MeterFault::reply("0") << 7;
         QTest::addRow("%s gate query beyond int keeps the previous", name)
-            << link << true << MeterFault::reply("4294967295") << 5;
+            << link << true << MeterFault::reply("4294967295") << 7;
     }
 }
 
@@ -461,6 +464,9 @@ void TestDeviceWorker::gateFallback()
     MeterBench bench(link);
     QVERIFY2(bench.start(), qPrintable(bench.emulator.errorString()));
     QVERIFY(bench.openAndSettle());
+    bench.device.setGate(7);
+    QVERIFY(bench.recorder.settle());
+    // Changed at the meter itself meanwhile.
     bench.emulator.updateState([](MeterState &s) { s.gateMs = 10; });
     if (gateQueryFault)
         bench.emulator.setFault("GATE?", fault, 1);
@@ -473,7 +479,42 @@ void TestDeviceWorker::gateFallback()
 
     // The gate in force is the one now stored: asking for it sends nothing.
     bench.device.setGate(inForce);
-    QCOMPARE(bench.commandsBeforeMarker(), (QList<QByteArray> {"GATE 5000mS", "GATE?"}));
+    QCOMPARE(bench.commandsBeforeMarker(),
+             (QList<QByteArray> {"GATE 7mS", "GATE 5000mS", "GATE?"}));
+}
+
+void TestDeviceWorker::eachNewLinkIsGivenTheGate_data()
+{
+    QTest::addColumn<MeterLink>("link");
+    QTest::addColumn<int>("gateBefore");
+    for (MeterLink link : allLinks()) {
+        const char *name = linkName(link);
+        QTest::addRow("%s the gate the worker starts with", name) << link << 5;
+        QTest::addRow("%s a gate set before connecting", name) << link << 40;
+    }
+}
+
+void TestDeviceWorker::eachNewLinkIsGivenTheGate()
+{
+    QFETCH(MeterLink, link);
+    QFETCH(int, gateBefore);
+
+    MeterBench bench(link);
+    QVERIFY2(bench.start(), qPrintable(bench.emulator.errorString()));
+    // The meter comes with a gate of its own; without a link nothing goes.
+    bench.emulator.updateState([](MeterState &s) { s.gateMs = 20; });
+    bench.device.setGate(gateBefore);
+    const QByteArray command = QByteArray("GATE ") + QByteArray::number(gateBefore) + "mS";
+
+    for (int round = 0; round < 2; ++round) {
+        // Every open closes the link before, and the meter keeps its gate.
+        QVERIFY(bench.openAndSettle());
+        bench.device.setGate(gateBefore);
+        bench.device.setGate(gateBefore);
+        QCOMPARE(bench.commandsBeforeMarker(), QList<QByteArray> {command});
+        QCOMPARE(bench.emulator.state().gateMs, quint32(gateBefore));
+        bench.emulator.updateState([](MeterState &s) { s.gateMs = 20; });
+    }
 }
 
 enum class GateChange { WhileMeasuring, BeforeConnecting, RefusedByTheMeter };
@@ -841,9 +882,12 @@ void TestDeviceWorker::withoutConnection()
     device.stopMeasurement();
     QVERIFY(recorder.settle());
     verifyWindows(triples(readings), {{0, 4}});
+    // The kept gate is the worker's, not yet the new meter's: asked for, it
+    // goes out once.
     const QList<QByteArray> commands = emulator.receivedCommands();
+    QCOMPARE(countOf(commands, "GATE 9mS"), 1);
     for (const QByteArray &command : commands) {
-        QVERIFY2(command == "UNIT:POW DBM" || command == "READ?"
+        QVERIFY2(command == "UNIT:POW DBM" || command == "READ?" || command == "GATE 9mS"
                      || informationQueries.contains(QString::fromLatin1(command)),
                  command.constData());
     }

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Starts the built program on a virtual X display (1280 x 800), once without
+# and once with a window manager (openbox), over a last state that asks for
+# a window far larger than the screen, as a state file from a larger desktop
+# or a hand-edited one does. Prints the main window's size as the X server
+# has it, the program's exit status and its peak resident memory. Run by
+# hand (it needs Xvfb, openbox and xdotool); exits non-zero when the window
+# is larger than the screen or the program did not end normally.
+#
+#   tools/screenshots/check-restored-size.sh [build-folder] [width] [height]
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+if [[ "${1:-}" == "--on-display" ]]; then
+    folder="$2"
+    "$folder/run.sh" &
+    runner=$!
+    if window="$(timeout 30 xdotool search --sync --onlyvisible --name '^Corvalis - ' |
+        head -n 1)"; then
+        sleep 1
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        echo "$WIDTH $HEIGHT" >"$folder/window-size"
+    fi
+    wait "$runner" || true
+    exit 0
+fi
+
+root="$(cd "$here/../.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+width="${2:-40000}"
+height="${3:-30000}"
+cmake --build "$build" --parallel 4 --target Corvalis corvalis_configuration >/dev/null
+
+failures=0
+for manager in none openbox; do
+    folder="$(mktemp -d)"
+    cp "$build/bin/Corvalis" "$folder/"
+    cp -r "$build/bin/configuration" "$folder/"
+    cat >"$folder/configuration/last_state.xml" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<PowerMeterState version="1" savedAt="2026-01-01T00:00:00Z">
+    <Continuous frequency="1" frequencyUnit="GHz" offset="0" windowMs="500" gateMs="5"/>
+    <Window width="$width" height="$height" x="0" y="0" maximized="false"/>
+</PowerMeterState>
+EOF
+    # The program ends itself a few seconds after showing its window.
+    cat >"$folder/run.sh" <<EOF
+#!/usr/bin/env bash
+CVL_EXIT_AFTER_MS=4000 /usr/bin/time -f '%M' -o "$folder/peak-kb" "$folder/Corvalis" \
+    >"$folder/output" 2>&1
+echo \$? >"$folder/status"
+EOF
+    chmod +x "$folder/run.sh"
+
+    wrapper=()
+    [[ "$manager" == openbox ]] && wrapper=("$here/with-window-manager.sh")
+    env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
+        "${wrapper[@]}" "$here/check-restored-size.sh" --on-display "$folder" || true
+
+    size="$(cat "$folder/window-size" 2>/dev/null || echo "none shown")"
+    status="$(cat "$folder/status" 2>/dev/null || echo "?")"
+    peak="$(tail -n 1 "$folder/peak-kb" 2>/dev/null || echo 0)"
+    verdict=ok
+    read -r shownWidth shownHeight <<<"$size" || true
+    if [[ "$status" != 0 || ! "${shownWidth:-x}" =~ ^[0-9]+$ ]] ||
+        ((shownWidth > 1280 || shownHeight > 800)); then
+        verdict=FAILED
+        failures=$((failures + 1))
+    fi
+    printf '  %-8s stored %sx%s  shown %-10s exit %-4s peak %6d MB  %s\n' "$manager" \
+        "$width" "$height" "${size// /x}" "$status" $((peak / 1024)) "$verdict"
+    rm -rf "$folder"
+done
+exit $((failures > 0))
