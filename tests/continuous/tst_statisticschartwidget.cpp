@@ -105,7 +105,8 @@ private slots:
     void legendToggles();
     void theme();
     void ownThreadSamplesApplyAtOnce();
-    void wallClockSetBackKeepsTheChartMoving();
+    void wallClockStepsChangeNothing_data();
+    void wallClockStepsChangeNothing();
     void otherThreadSamplesArriveInOrder();
     void stoppedDrainResumesWithNextSample();
     void queuedDrainAfterDeletionDoesNothing();
@@ -662,38 +663,78 @@ void TestStatisticsChartWidget::ownThreadSamplesApplyAtOnce()
     QTRY_COMPARE_WITH_TIMEOUT(drawn(chart, 0).values, (QVector<double> {-10, -12}), 10000);
 }
 
-void TestStatisticsChartWidget::wallClockSetBackKeepsTheChartMoving()
+void TestStatisticsChartWidget::wallClockStepsChangeNothing_data()
 {
-    // Ten minutes of readings every 100 ms, then the computer's clock is set
-    // back by an hour and the readings go on.
-    StatisticsChartWidget &chart = *m_chart;
-    for (int i = 0; i < 6000; ++i) {
-        m_now += 100;
-        chart.appendSample(-20, -19, -21);
-    }
-    const qint64 before = chart.sampleStore().lastSampleTime();
-    m_now -= 3600000;
-    for (int i = 0; i < 6000; ++i) {
-        m_now += 100;
-        chart.appendSample(-30, -29, -31);
+    // The computer's clock is stepped after 7 and after 14 of 21 minutes
+    // of readings.
+    QTest::addColumn<qint64>("firstStepMs");
+    QTest::addColumn<qint64>("secondStepMs");
+
+    const qint64 hour = 3600000;
+    QTest::newRow("set back an hour") << -hour << qint64(0);
+    QTest::newRow("set forward an hour") << hour << qint64(0);
+    QTest::newRow("set back an hour, then put right") << -hour << hour;
+    QTest::newRow("set forward a day, then put right") << 24 * hour << -24 * hour;
+}
+
+void TestStatisticsChartWidget::wallClockStepsChangeNothing()
+{
+    QFETCH(qint64, firstStepMs);
+    QFETCH(qint64, secondStepMs);
+
+    // Two charts take the same readings every 100 ms; the wall clock that
+    // one of them reads is stepped.
+    qint64 monotonic = 5000;
+    qint64 wall = t0;
+    qint64 steadyWall = t0;
+    StatisticsChartWidget stepped;
+    stepped.setClockReadings([&wall] { return wall; }, [&monotonic] { return monotonic; });
+    StatisticsChartWidget steady;
+    steady.setClockReadings([&steadyWall] { return steadyWall; },
+                            [&monotonic] { return monotonic; });
+
+    const int period = 100;
+    const int readings = 21 * 60000 / period;
+    for (int i = 0; i < readings; ++i) {
+        if (i == readings / 3)
+            wall += firstStepMs;
+        if (i == 2 * readings / 3)
+            wall += secondStepMs;
+        monotonic += period;
+        wall += period;
+        steadyWall += period;
+        const double value = -20.0 - 0.1 * (i % 50);
+        stepped.appendSample(value, value + 1.0, value - 1.0);
+        steady.appendSample(value, value + 1.0, value - 1.0);
     }
 
-    // The samples keep their spacing: the history moves on by ten minutes
-    // (less the one interval lost at the step) and stays within its ten
-    // minutes of raw samples, instead of piling up at one instant, unpruned,
-    // until the clock is back where it was.
-    const StatisticsSampleStore &store = chart.sampleStore();
-    QCOMPARE(store.lastSampleTime(), before + 600000 - 100);
-    QVERIFY2(store.rawSamples().size() <= 6002,
-             qPrintable(QString::number(store.rawSamples().size())));
-    QCOMPARE(store.rawSamples().back().weight, qint64(100));
-    QCOMPARE(store.rawSamples().back().value, -30.0);
+    // 21 minutes of history: the last 10 of raw samples, and every second
+    // bucket but the open one.
+    const StatisticsSampleStore &store = stepped.sampleStore();
+    QCOMPARE(store.historyMs(), qint64(readings - 1) * period);
+    QCOMPARE(int(store.rawSamples().size()), 600000 / period + 1);
+    QCOMPARE(int(store.buckets(1).size()), readings * period / 1000);
+    QCOMPARE(store.rawSamples().back().weight, qint64(period));
 
-    // Drawn at the right end of the window, after the readings from before.
-    chart.renderChart();
-    const Drawn realtime = drawn(chart, 0);
-    QCOMPARE(realtime.values.last(), -30.0);
-    QVERIFY(realtime.keys.last() > chart.window() - 1000);
+    // And the same as the chart whose clock was never touched holds.
+    const StatisticsSampleStore &reference = steady.sampleStore();
+    QCOMPARE(store.firstSampleTime(), reference.firstSampleTime());
+    QCOMPARE(store.lastSampleTime(), reference.lastSampleTime());
+    for (int level = 1; level < statisticsLevelCount; ++level)
+        QCOMPARE(store.buckets(level).size(), reference.buckets(level).size());
+    for (StatisticsChartWidget *chart : {&stepped, &steady}) {
+        chart->setXAxisRangeMs(1800000);
+        for (int i = 0; i < 6; ++i)
+            chart->renderChart();
+    }
+    QCOMPARE(stepped.window(), 1800000);
+    for (int graph = 0; graph < 3; ++graph) {
+        const Drawn drawnStepped = drawn(stepped, graph);
+        const Drawn drawnSteady = drawn(steady, graph);
+        QVERIFY(drawnStepped.keys.size() > 1000);
+        QCOMPARE(drawnStepped.keys, drawnSteady.keys);
+        QCOMPARE(drawnStepped.values, drawnSteady.values);
+    }
 }
 
 void TestStatisticsChartWidget::otherThreadSamplesArriveInOrder()
