@@ -16,8 +16,12 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCheckBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -93,6 +97,7 @@ private slots:
     void renderPeriods_data();
     void renderPeriods();
     void binCombinesPoints();
+    void rawBinPeakIsTheHigherOfValueAndPeak();
     void invalidBinsBreakTracesOnce();
     void bucketLevelPlot();
     void bucketsCombineByTheTimeTheyHold();
@@ -100,11 +105,13 @@ private slots:
     void relativeBucketsKeepTheReferenceOfTheirSamples();
     void windowGrowsAndShrinks();
     void settings();
+    void relativeModeSettingsGoToTheRelativeRange();
     void applyGraphConfig();
     void applyGraphConfigShrinksWindowAndSwitchesMode();
     void legendToggles();
     void theme();
     void ownThreadSamplesApplyAtOnce();
+    void rendersComeWhileSamplesKeepComing();
     void wallClockStepsChangeNothing_data();
     void wallClockStepsChangeNothing();
     void otherThreadSamplesArriveInOrder();
@@ -279,6 +286,24 @@ void TestStatisticsChartWidget::binCombinesPoints()
     // The first bin: weights 1 and 595 of -30 dBm.
     QVERIFY(qAbs(average.values.at(0) - -30.0) < 1e-9);
     QCOMPARE(chart.plot()->xAxis->range(), QCPRange(1, 60000));
+}
+
+void TestStatisticsChartWidget::rawBinPeakIsTheHigherOfValueAndPeak()
+{
+    // A bin's peak is the highest of its values and peaks: a value above
+    // the peak that came with it counts too.
+    StatisticsChartWidget &chart = *m_chart;
+    chart.applyGraphConfig(withPoints(100)); // bins of 600 ms
+    chart.applySample(entry(t0, -10, -30, -20));
+    chart.applySample(entry(t0 + 600, -20, -15, -20));
+    chart.applySample(entry(t0 + 700, -12, -25, -20));
+    chart.applySample(entry(t0 + 800, -22, -24, -20));
+    chart.renderChart();
+
+    const Drawn peak = drawn(chart, 2);
+    QCOMPARE(peak.keys.size(), 2);
+    QCOMPARE(peak.values.at(0), -10.0);
+    QCOMPARE(peak.values.at(1), -12.0);
 }
 
 void TestStatisticsChartWidget::invalidBinsBreakTracesOnce()
@@ -525,6 +550,46 @@ void TestStatisticsChartWidget::settings()
     QVERIFY(!hub->graphConfig().gridVisible);
 }
 
+void TestStatisticsChartWidget::relativeModeSettingsGoToTheRelativeRange()
+{
+    SettingsManager *hub = SettingsManager::instance();
+    hub->setRelative(true);
+    StatisticsChartWidget &chart = *m_chart;
+    chart.setRelativeMode(true);
+    chart.setScalePerGrid(4);
+    chart.setDisplayOffset(-6);
+    chart.setXAxisRangeMs(90000);
+    QCOMPARE(chart.plot()->yAxis->range(), QCPRange(-46, -6));
+
+    // Stored by the hub and written to its file under the relative axis;
+    // the absolute one keeps its own.
+    QFile file(configFile(QStringLiteral("continuous_settings.json")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject graph = QJsonDocument::fromJson(file.readAll())
+                                  .object()
+                                  .value(QStringLiteral("Graph"))
+                                  .toObject();
+    const GraphModeConfig defaults;
+    const struct
+    {
+        const char *where;
+        GraphModeConfig relative;
+        GraphModeConfig absolute;
+    } stored[] = {
+        {"hub", hub->graphConfig().relative, hub->graphConfig().absolute},
+        {"file", GraphModeConfig::fromJson(graph.value(QStringLiteral("relative")).toObject(), {}),
+         GraphModeConfig::fromJson(graph.value(QStringLiteral("absolute")).toObject(), {})},
+    };
+    for (const auto &s : stored) {
+        QVERIFY2(s.relative.scalePerGrid == 4.0, s.where);
+        QVERIFY2(s.relative.displayOffset == -6.0, s.where);
+        QVERIFY2(s.relative.xAxisRangeMs == 90000, s.where);
+        QVERIFY2(s.absolute.scalePerGrid == defaults.scalePerGrid, s.where);
+        QVERIFY2(s.absolute.displayOffset == defaults.displayOffset, s.where);
+        QVERIFY2(s.absolute.xAxisRangeMs == defaults.xAxisRangeMs, s.where);
+    }
+}
+
 void TestStatisticsChartWidget::applyGraphConfig()
 {
     StatisticsChartWidget &chart = *m_chart;
@@ -661,6 +726,23 @@ void TestStatisticsChartWidget::ownThreadSamplesApplyAtOnce()
     QVERIFY(chart.isRenderPending());
     QCOMPARE(chart.renderPeriod(), 200);
     QTRY_COMPARE_WITH_TIMEOUT(drawn(chart, 0).values, (QVector<double> {-10, -12}), 10000);
+}
+
+void TestStatisticsChartWidget::rendersComeWhileSamplesKeepComing()
+{
+    // A reading every 5 ms makes a render due each time; renders must still
+    // come at their period, not wait for a pause in the readings.
+    StatisticsChartWidget &chart = *m_chart;
+    QTimer meter;
+    meter.setInterval(5);
+    connect(&meter, &QTimer::timeout, &chart, [this, &chart] {
+        m_now += 5;
+        chart.appendSample(-20, -19, -21);
+    });
+    meter.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!drawn(chart, 0).keys.isEmpty(), 10000);
+    const int drawnFirst = drawn(chart, 0).keys.size();
+    QTRY_VERIFY_WITH_TIMEOUT(drawn(chart, 0).keys.size() > drawnFirst, 10000);
 }
 
 void TestStatisticsChartWidget::wallClockStepsChangeNothing_data()
