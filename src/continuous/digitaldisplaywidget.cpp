@@ -58,6 +58,12 @@ void setShown(QWidget *widget, bool shown)
 constexpr int valuePadding = 24;
 constexpr int peakAveragePadding = 10;
 
+// The unit beside a watt field that shows no number.
+QString noReadingWattUnit()
+{
+    return QStringLiteral("W");
+}
+
 int minimumOrHintWidth(const QWidget *widget)
 {
     const int minimum = widget->minimumWidth();
@@ -146,10 +152,9 @@ DigitalDisplayWidget::DigitalDisplayWidget(QWidget *parent)
         label->setSizePolicy(QSizePolicy::Fixed, label->sizePolicy().verticalPolicy());
     }
     // Measured as the label draws, at its screen's resolution.
-    const QFontMetrics bigMetrics = ui.valueLabel->fontMetrics();
-    m_valueBaseWidth = bigMetrics.horizontalAdvance(QStringLiteral("-999.99")) + valuePadding;
-    ui.valueLabel->setFixedWidth(m_valueBaseWidth);
-    ui.unitLabel->setFixedWidth(widestUnit(bigMetrics) + 18);
+    m_valueWidth.rebase(ui.valueLabel, QStringLiteral("-999.99"), valuePadding);
+    ui.valueLabel->setFixedWidth(m_valueWidth.baseWidth());
+    ui.unitLabel->setFixedWidth(widestUnit(ui.unitLabel->fontMetrics()) + 18);
 
     centerValue();
     fitPeakAverageWidths(false);
@@ -218,6 +223,8 @@ void DigitalDisplayWidget::setStatus(const QString &status)
     m_status = status;
     setLabelText(m_form->statusLabel, status);
     m_form->valueLabel->flush();
+    // Only the latest number is left to show.
+    fitValueWidth(m_form->valueLabel->currentText());
 }
 
 bool DigitalDisplayWidget::wattMode() const
@@ -259,27 +266,30 @@ void DigitalDisplayWidget::refreshValue(double shown)
         text = QString::number(shown, 'f', 2);
         unit = m_unit;
     }
+    text = readoutNumber(shown, text);
+    const bool noReading = text == noReadingText();
+    // No prefix belongs to no reading.
+    if (noReading && !m_relative && wattMode())
+        unit = noReadingWattUnit();
 
     // The label condenses its buffered numbers by value alone; numbers of
     // another unit or prefix would be shown beside the wrong unit (977.24 µW
     // as 977.24 mW), so a change of unit starts afresh with the latest one.
     // So does a new reference: the numbers taken against the old one would
-    // stand beside the new one.
+    // stand beside the new one. And so does a reading that cannot be shown,
+    // or the first that can after it: the label holds no-number texts back
+    // until a flush, and the numbers it still holds are no longer the news.
     const bool newReference = m_relative && m_reference != m_valueLabelReference;
     const bool newUnit = m_relative != m_valueLabelRelative || unit != m_valueLabelUnit;
-    if (newUnit && ui.valueLabel->minimumWidth() != m_valueBaseWidth) {
-        ui.valueLabel->setFixedWidth(m_valueBaseWidth);
-        m_valueFitLength = 0;
-        centerValue();
-    }
-    fitValueWidth(text);
     ui.valueLabel->setText(text);
-    if (newUnit || newReference) {
+    if (newUnit || newReference || noReading != m_valueLabelNoReading) {
         ui.valueLabel->flush();
         m_valueLabelRelative = m_relative;
         m_valueLabelUnit = unit;
         m_valueLabelReference = m_reference;
+        m_valueLabelNoReading = noReading;
     }
+    fitValueWidth(text);
     setShown(ui.unitLabel, true);
     setLabelText(ui.unitLabel, unit);
 }
@@ -292,40 +302,56 @@ void DigitalDisplayWidget::refreshPeakAverage()
         for (QLabel *label : {m_avgPrefixLabel, m_avgValueLabel, m_avgUnitLabel})
             setShown(label, false);
         setShown(ui.avgLabel, true);
-        const QString peak = QStringLiteral("%1").arg(m_peak - m_reference, 8, 'f', 2);
+        const double peakDb = m_peak - m_reference;
+        const QString peak = readoutNumber(peakDb, QStringLiteral("%1").arg(peakDb, 8, 'f', 2));
         fitPeakAverageTexts(peak, QString());
         setLabelText(ui.pkValueLabel, peak);
         setLabelText(ui.pkUnitLabel, QStringLiteral("dB"));
-        setLabelText(ui.avgLabel,
-                     watt ? tr("Reference: %1").arg(formatDbmAsWattWithUnit(m_reference))
-                          : tr("Reference: %1 dBm").arg(m_reference, 0, 'f', 2));
+        QString reference;
+        if (watt) {
+            const WattText text = formatDbmAsWatt(m_reference);
+            reference = readoutNumber(m_reference, text.number);
+            if (reference != noReadingText())
+                reference = reference.trimmed() + QLatin1Char(' ') + text.unit;
+            reference = tr("Reference: %1").arg(reference);
+        } else {
+            reference = tr("Reference: %1 dBm")
+                            .arg(readoutNumber(m_reference, QString::number(m_reference, 'f', 2)));
+        }
+        setLabelText(ui.avgLabel, reference);
         return;
     }
 
     for (QLabel *label : {m_avgPrefixLabel, m_avgValueLabel, m_avgUnitLabel, ui.avgLabel})
         setShown(label, true);
+    QString peak;
+    QString peakUnit;
+    QString average;
+    QString averageUnit;
     if (watt) {
         fitPeakAverageWidths(true);
-        const WattText peak = formatDbmAsWatt(m_peak);
-        const WattText average = formatDbmAsWatt(m_average);
-        fitPeakAverageTexts(peak.number, average.number);
-        setLabelText(ui.pkValueLabel, peak.number);
-        setLabelText(ui.pkUnitLabel, peak.unit);
-        setLabelText(m_avgValueLabel, average.number);
-        setLabelText(m_avgUnitLabel, average.unit);
+        const WattText peakWatt = formatDbmAsWatt(m_peak);
+        const WattText averageWatt = formatDbmAsWatt(m_average);
+        peak = readoutNumber(m_peak, peakWatt.number);
+        average = readoutNumber(m_average, averageWatt.number);
+        peakUnit = peak == noReadingText() ? noReadingWattUnit() : peakWatt.unit;
+        averageUnit = average == noReadingText() ? noReadingWattUnit() : averageWatt.unit;
     } else {
         fitPeakAverageWidths(false);
-        const QString dbm = QStringLiteral("dBm");
-        const QString peak = QStringLiteral("%1").arg(m_peak, 7, 'f', 2);
-        const QString average = QStringLiteral("%1").arg(m_average, 7, 'f', 2);
-        fitPeakAverageTexts(peak, average);
-        setLabelText(ui.pkValueLabel, peak);
-        setLabelText(ui.pkUnitLabel, dbm);
-        setLabelText(m_avgValueLabel, average);
-        setLabelText(m_avgUnitLabel, dbm);
+        peak = readoutNumber(m_peak, QStringLiteral("%1").arg(m_peak, 7, 'f', 2));
+        average = readoutNumber(m_average, QStringLiteral("%1").arg(m_average, 7, 'f', 2));
+        peakUnit = QStringLiteral("dBm");
+        averageUnit = peakUnit;
     }
+    fitPeakAverageTexts(peak, average);
+    setLabelText(ui.pkValueLabel, peak);
+    setLabelText(ui.pkUnitLabel, peakUnit);
+    setLabelText(m_avgValueLabel, average);
+    setLabelText(m_avgUnitLabel, averageUnit);
+    const double crest = m_peak - m_average;
     setLabelText(ui.avgLabel,
-                 QStringLiteral("%1 dB ").arg(m_peak - m_average, 7, 'f', 2)
+                 QStringLiteral("%1 dB ").arg(
+                     readoutNumber(crest, QStringLiteral("%1").arg(crest, 7, 'f', 2)))
                      + tr("Peak / Average"));
 }
 
@@ -336,12 +362,11 @@ void DigitalDisplayWidget::fitPeakAverageWidths(bool wide)
         return;
     m_fittedWide = int(wide);
     m_fittedFont = font;
-    const QFontMetrics metrics = m_avgValueLabel->fontMetrics();
-    const int valueWidth
-        = metrics.horizontalAdvance(wide ? QStringLiteral("-999.99") : QStringLiteral("-99.99"))
-        + peakAveragePadding;
-    m_peakAverageFitLength = 0;
-    const int unitWidth = widestUnit(metrics) + 24;
+    m_peakAverageWidth.rebase(m_avgValueLabel,
+                              wide ? QStringLiteral("-999.99") : QStringLiteral("-99.99"),
+                              peakAveragePadding);
+    const int valueWidth = m_peakAverageWidth.baseWidth();
+    const int unitWidth = widestUnit(m_avgValueLabel->fontMetrics()) + 24;
     // setFixedWidth with an unchanged width costs nothing further.
     m_form->pkValueLabel->setFixedWidth(valueWidth);
     m_avgValueLabel->setFixedWidth(valueWidth);
@@ -351,35 +376,27 @@ void DigitalDisplayWidget::fitPeakAverageWidths(bool wide)
 
 void DigitalDisplayWidget::fitValueWidth(const QString &text)
 {
-    // Everyday numbers fit the field as built; measuring every reading would
-    // cost more than the rest of its update.
-    const QString number = text.trimmed();
-    if (number.size() <= m_valueFitLength)
-        return;
-    m_valueFitLength = number.size();
-    QLabel *label = m_form->valueLabel;
-    const int advance = label->fontMetrics().horizontalAdvance(number);
-    if (advance > label->minimumWidth()) {
-        label->setFixedWidth(advance + valuePadding);
+    Profile::DetectLabel *label = m_form->valueLabel;
+    int length = numberLength(text);
+    // A widened field may still have a longer number to show: the label
+    // shows its buffered numbers for up to two of its windows.
+    if (label->minimumWidth() > m_valueWidth.baseWidth())
+        length = std::max(length, label->longestPendingLength());
+    const int width = m_valueWidth.widthFor(length, label);
+    if (width != label->minimumWidth()) {
+        label->setFixedWidth(width);
         centerValue();
     }
 }
 
 void DigitalDisplayWidget::fitPeakAverageTexts(const QString &peak, const QString &average)
 {
-    const QString peakNumber = peak.trimmed();
-    const QString averageNumber = average.trimmed();
-    const int length = std::max(peakNumber.size(), averageNumber.size());
-    if (length <= m_peakAverageFitLength)
-        return;
-    m_peakAverageFitLength = length;
-    // Both fields keep one width, so the two numbers line up alike.
-    const QFontMetrics metrics = m_avgValueLabel->fontMetrics();
-    const int advance
-        = std::max(metrics.horizontalAdvance(peakNumber), metrics.horizontalAdvance(averageNumber));
-    if (advance > m_avgValueLabel->minimumWidth()) {
-        m_form->pkValueLabel->setFixedWidth(advance + peakAveragePadding);
-        m_avgValueLabel->setFixedWidth(advance + peakAveragePadding);
+    // Plain labels: what they are given is what they show.
+    const int length = std::max(numberLength(peak), numberLength(average));
+    const int width = m_peakAverageWidth.widthFor(length, m_avgValueLabel);
+    if (width != m_avgValueLabel->minimumWidth()) {
+        m_form->pkValueLabel->setFixedWidth(width);
+        m_avgValueLabel->setFixedWidth(width);
     }
 }
 

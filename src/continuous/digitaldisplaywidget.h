@@ -5,7 +5,10 @@
 // and average of the averaging window below it, and the status, level offset
 // and window above it. It holds no measurement logic: the page hands it
 // values and settings, and every setter rebuilds the texts from the stored
-// state.
+// state. A number it cannot show (no finite number, or more digits than a
+// read-out has) reads "- - - -".
+
+#include "numberfieldwidth.h"
 
 #include <QFont>
 #include <QString>
@@ -62,8 +65,9 @@ private:
     void refreshReadings();
     void refreshValue(double shown);
     void refreshPeakAverage();
-    // Widen a field whose number would not fit; a right-aligned label cuts
-    // off the leading digits instead.
+    // Widen a field whose number would not fit (a right-aligned label cuts
+    // off the leading digits instead), and bring it back once its numbers
+    // fit again.
     void fitValueWidth(const QString &text);
     void fitPeakAverageTexts(const QString &peak, const QString &average);
     bool wattMode() const;
@@ -83,20 +87,19 @@ private:
     QString m_valueLabelUnit;
     // The reference of the value label's buffered numbers in relative mode.
     double m_valueLabelReference = 0.0;
+    // The value label shows no number: the latest reading cannot be shown.
+    bool m_valueLabelNoReading = false;
     double m_reference = 0.0;
     double m_peak = 0.0;
     double m_average = 0.0;
     QString m_status;
-    // What the peak and average widths were last fitted for; measuring text
-    // costs more than the rest of a reading's update together.
+    // What the peak and average widths were last fitted for.
     int m_fittedWide = -1;
     QFont m_fittedFont;
-    // The value field's width for its widest everyday text, and the length
-    // of the longest number known to fit the value, peak and average fields
-    // as they stand: only a longer one is measured.
-    int m_valueBaseWidth = 0;
-    int m_valueFitLength = 0;
-    int m_peakAverageFitLength = 0;
+    NumberFieldWidth m_valueWidth;
+    // The peak and the average field share one width, so that their
+    // numbers line up alike.
+    NumberFieldWidth m_peakAverageWidth;
 };
 
 } // namespace Internal

@@ -1,6 +1,7 @@
 #include "powerformat.h"
 
 #include <QtGlobal>
+#include <QtNumeric>
 
 #include <cmath>
 
@@ -42,6 +43,26 @@ QString formatDbmAsWattWithUnit(double dbm)
 {
     const WattText text = formatDbmAsWatt(dbm);
     return text.number.trimmed() + QLatin1Char(' ') + text.unit;
+}
+
+QString noReadingText()
+{
+    return QStringLiteral("- - - -");
+}
+
+QString readoutNumber(double value, const QString &number)
+{
+    if (!qIsFinite(value))
+        return noReadingText();
+    int characters = 0;
+    for (const QChar c : number) {
+        if (c == QLatin1Char(' '))
+            continue;
+        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('+'))
+            return noReadingText();
+        ++characters;
+    }
+    return characters > 0 && characters <= longestReadoutNumber ? number : noReadingText();
 }
 
 QString formatTrimmedNumber(double value)

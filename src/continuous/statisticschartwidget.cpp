@@ -9,12 +9,13 @@
 
 #include <qcustomplot.h>
 
-#include <QDateTime>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace Continuous {
 namespace Internal {
@@ -67,15 +68,21 @@ StatisticsChartWidget::~StatisticsChartWidget()
     disconnect(m_plot, nullptr, this, nullptr);
 }
 
+void StatisticsChartWidget::setClockReadings(TimeSource wallMs, TimeSource monotonicMs)
+{
+    m_clock.setReadings(std::move(wallMs), std::move(monotonicMs));
+}
+
 void StatisticsChartWidget::setTimeSource(TimeSource source)
 {
-    m_timeSource = std::move(source);
+    m_clock.setReadings(source, source);
 }
 
 qint64 StatisticsChartWidget::now() const
 {
-    // The history is ordered by time: a clock set back must not stop it.
-    return m_clock.timeFor(m_timeSource ? m_timeSource() : QDateTime::currentMSecsSinceEpoch());
+    // The history is ordered and pruned by time: a clock step must neither
+    // stop it nor cut it short.
+    return m_clock.now();
 }
 
 void StatisticsChartWidget::appendSample(double valueDbm, double peakDbm, double averageDbm)

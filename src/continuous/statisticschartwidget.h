@@ -41,15 +41,20 @@ class StatisticsChartWidget : public QWidget
     Q_OBJECT
 
 public:
-    // Milliseconds since the epoch, above 0.
+    // Milliseconds: since the epoch and above 0 for a wall clock.
     using TimeSource = std::function<qint64()>;
 
     explicit StatisticsChartWidget(QWidget *parent = nullptr);
     ~StatisticsChartWidget() override;
 
-    // The wall clock appendSample stamps samples with; the system's unless
-    // set. It is called on the appending thread. Set it before samples
-    // arrive. When it is set back, the stamps go on from the latest one.
+    // The clocks appendSample stamps samples with, called on the appending
+    // thread: the wall clock's first reading starts the chart's time and the
+    // monotonic clock moves it on, so a wall clock set back or forward
+    // changes nothing. The system's unless set; set them before samples
+    // arrive.
+    void setClockReadings(TimeSource wallMs, TimeSource monotonicMs);
+    // A clock that never steps (a test's, a benchmark's, a scene's), read as
+    // both: the stamps are its readings.
     void setTimeSource(TimeSource source);
 
     // The reference level (dBm) relative mode subtracts.
@@ -148,7 +153,6 @@ private:
     // History.
     StatisticsSampleStore m_store;
     double m_reference = 0.0;
-    TimeSource m_timeSource;
     mutable SteadyEpochClock m_clock;
 
     // Samples from other threads, waiting for the drain.

@@ -52,6 +52,17 @@ double unitScale(const QString &unit, int unitType)
     }
 }
 
+int lengthWithoutBlanks(const QString &text)
+{
+    int first = 0;
+    int last = text.size();
+    while (first < last && text.at(first).isSpace())
+        ++first;
+    while (last > first && text.at(last - 1).isSpace())
+        --last;
+    return last - first;
+}
+
 } // namespace
 
 DetectLabel::DetectLabel(QWidget *parent)
@@ -113,6 +124,16 @@ void DetectLabel::flush()
     m_bufferedValues.clear();
     m_displayQueue.clear();
     QLabel::setText(m_currentText);
+}
+
+int DetectLabel::longestPendingLength() const
+{
+    int longest = lengthWithoutBlanks(text());
+    for (const QStringList *texts : {&m_bufferedTexts, &m_displayQueue}) {
+        for (const QString &pending : *texts)
+            longest = qMax(longest, lengthWithoutBlanks(pending));
+    }
+    return longest;
 }
 
 void DetectLabel::setRate(int rate)

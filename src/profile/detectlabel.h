@@ -24,6 +24,10 @@ public:
     QString currentText() const { return m_currentText; }
     // Drops what is buffered and shows the current text at once.
     void flush();
+    // The length of the longest text it shows or may still show (buffered
+    // or queued), blanks at either end not counted: what a field around it
+    // must hold.
+    int longestPendingLength() const;
     // Updates per second, at least 1; detection runs at a third of it.
     void setRate(int rate);
     // 1 frequency, 3 time, 4 power scale parsed values by their unit.

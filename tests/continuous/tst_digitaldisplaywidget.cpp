@@ -1,6 +1,6 @@
 // The digital read-out: its texts for dBm, watts and relative mode, the
-// value label never showing a number beside another unit's name, its layout
-// widths and its painted background.
+// value label never showing a number beside another unit's name, readings it
+// cannot show, its layout widths and its painted background.
 
 #include "configdir.h"
 #include "detectlabel.h"
@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QSet>
 #include <QtTest>
+
+#include <limits>
 
 using Continuous::Internal::DigitalDisplayWidget;
 using Profile::DetectLabel;
@@ -70,6 +72,12 @@ void runDetection(DetectLabel *label)
 
 using TextPair = QPair<QString, QString>;
 
+const QString noReading = QStringLiteral("- - - -");
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+const double infinity = std::numeric_limits<double>::infinity();
+// What SCPI meters send for a reading that is not a number.
+const double scpiNotANumber = 9.91e37;
+
 } // namespace
 
 class TestDigitalDisplayWidget : public QObject
@@ -86,9 +94,13 @@ private slots:
     void relativeSwitchShowsNoEarlierText();
     void newReferenceShowsNoEarlierText();
     void statusShowsAtOnceAndFlushes();
+    void readingThatCannotBeShownLeavesNoNumber_data();
+    void readingThatCannotBeShownLeavesNoNumber();
     void labelsFitTheirWidestTexts();
     void numbersFitTheirFields_data();
     void numbersFitTheirFields();
+    void fieldsComeBackOnceTheNumbersFit_data();
+    void fieldsComeBackOnceTheNumbersFit();
     void valueSitsAboutTheMiddle();
     void paintsTheThemeBackground();
 
@@ -409,6 +421,126 @@ void TestDigitalDisplayWidget::statusShowsAtOnceAndFlushes()
     QCOMPARE(labels.status->text(), QStringLiteral("SIMULATION"));
 }
 
+void TestDigitalDisplayWidget::readingThatCannotBeShownLeavesNoNumber_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<double>("reference");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("peak");
+    QTest::addColumn<double>("average");
+    QTest::addColumn<QString>("valueText");
+    QTest::addColumn<QString>("unitText");
+    QTest::addColumn<QString>("peakText");
+    QTest::addColumn<QString>("peakUnitText");
+    // Empty when the average group is hidden.
+    QTest::addColumn<QString>("averageText");
+    QTest::addColumn<QString>("averageUnitText");
+    QTest::addColumn<QString>("rightText");
+    // The value text of a reading of -22 dBm that follows.
+    QTest::addColumn<QString>("nextText");
+
+    const QString crest = QStringLiteral(" dB Peak / Average");
+    QTest::newRow("SCPI not-a-number in dBm")
+        << "dBm" << false << 0.0 << scpiNotANumber << scpiNotANumber << scpiNotANumber / 11
+        << noReading << "dBm" << noReading << "dBm" << noReading << "dBm" << noReading + crest
+        << "-22.00";
+    QTest::newRow("not a number in dBm")
+        << "dBm" << false << 0.0 << notANumber << -19.0 << -21.0 << noReading << "dBm"
+        << " -19.00"
+        << "dBm"
+        << " -21.00"
+        << "dBm"
+        << "   2.00" + crest << "-22.00";
+    QTest::newRow("infinity in dBm") << "dBm" << false << 0.0 << infinity << infinity << -21.0
+                                     << noReading << "dBm" << noReading << "dBm"
+                                     << " -21.00"
+                                     << "dBm" << noReading + crest << "-22.00";
+    // -inf dBm would be 0.00 aW; a meter that sends it has no reading.
+    QTest::newRow("minus infinity in watts")
+        << "Watt" << false << 0.0 << -infinity << -19.0 << -infinity << noReading << "W"
+        << "     12.59"
+        << "µW" << noReading << "W" << noReading + crest << "      6.31";
+    // In watts the number is beyond what a double holds.
+    QTest::newRow("SCPI not-a-number in watts")
+        << "Watt" << false << 0.0 << scpiNotANumber << scpiNotANumber << scpiNotANumber / 11
+        << noReading << "W" << noReading << "W" << noReading << "W" << noReading + crest
+        << "      6.31";
+    QTest::newRow("more digits than a read-out has, in watts")
+        << "Watt" << false << 0.0 << 200.0 << 200.0 << 200.0 << noReading << "W" << noReading << "W"
+        << noReading << "W"
+        << "   0.00" + crest << "      6.31";
+    QTest::newRow("relative, SCPI not-a-number")
+        << "dBm" << true << -10.0 << scpiNotANumber << scpiNotANumber << scpiNotANumber / 11
+        << noReading << "dB" << noReading << "dB" << QString() << QString()
+        << "Reference: -10.00 dBm"
+        << "-12.00";
+    QTest::newRow("relative in watts to a reference that is no number")
+        << "Watt" << true << scpiNotANumber << -20.0 << -19.0 << -21.0 << noReading << "dB"
+        << noReading << "dB" << QString() << QString() << "Reference: " + noReading << noReading;
+}
+
+void TestDigitalDisplayWidget::readingThatCannotBeShownLeavesNoNumber()
+{
+    QFETCH(QString, unit);
+    QFETCH(bool, relative);
+    QFETCH(double, reference);
+    QFETCH(double, value);
+    QFETCH(double, peak);
+    QFETCH(double, average);
+    QFETCH(QString, valueText);
+    QFETCH(QString, unitText);
+    QFETCH(QString, peakText);
+    QFETCH(QString, peakUnitText);
+    QFETCH(QString, averageText);
+    QFETCH(QString, averageUnitText);
+    QFETCH(QString, rightText);
+    QFETCH(QString, nextText);
+
+    DigitalDisplayWidget display;
+    Labels labels(display);
+    display.setUnit(unit);
+    display.setRelativeValue(reference);
+    display.setRelativeMode(relative);
+    display.setReadings(-20.0, -19.0, -21.0);
+    display.setStatus(QStringLiteral("MEASURING"));
+    // Buffered: the label has a number of its own still to show.
+    display.setReadings(-20.5, -19.0, -21.0);
+
+    // The value label cannot show the text of such a reading; it would go
+    // on showing the numbers it holds, beside the unit, as if they were news.
+    display.setReadings(value, peak, average);
+    auto checkShown = [&](const char *when) {
+        const QString at = QString::fromLatin1(when);
+        QVERIFY2(labels.value->text() == valueText,
+                 qPrintable(at + QStringLiteral(": ") + labels.value->text()));
+        QCOMPARE(labels.unit->text(), unitText);
+        QVERIFY(!labels.unit->isHidden());
+        QCOMPARE(labels.peak->text(), peakText);
+        QCOMPARE(labels.peakUnit->text(), peakUnitText);
+        QCOMPARE(!labels.average->isHidden(), !averageText.isEmpty());
+        if (!averageText.isEmpty()) {
+            QCOMPARE(labels.average->text(), averageText);
+            QCOMPARE(labels.averageUnit->text(), averageUnitText);
+        }
+        QCOMPARE(labels.right->text(), rightText);
+    };
+    checkShown("at once");
+    if (QTest::currentTestFailed())
+        return;
+    runDetection(labels.value);
+    checkShown("after the label's next window");
+    if (QTest::currentTestFailed())
+        return;
+
+    // The next reading that can be shown does not wait for the label's
+    // window either.
+    display.setReadings(-22.0, -19.0, -21.0);
+    QCOMPARE(labels.value->text(), nextText);
+    runDetection(labels.value);
+    QCOMPARE(labels.value->text(), nextText);
+}
+
 void TestDigitalDisplayWidget::labelsFitTheirWidestTexts()
 {
     DigitalDisplayWidget display;
@@ -510,6 +642,87 @@ void TestDigitalDisplayWidget::numbersFitTheirFields()
     display.setUnit(other);
     display.setReadings(-20.0, -10.0, -15.0);
     QCOMPARE(labels.value->width(), plainLabels.value->width());
+}
+
+void TestDigitalDisplayWidget::fieldsComeBackOnceTheNumbersFit_data()
+{
+    QTest::addColumn<QString>("unit");
+    // One reading of this level; peak and average hold it while the
+    // meter's averaging window does.
+    QTest::addColumn<double>("longReading");
+
+    QTest::newRow("SCPI not-a-number in dBm") << "dBm" << scpiNotANumber;
+    QTest::newRow("SCPI not-a-number in watts") << "Watt" << scpiNotANumber;
+    QTest::newRow("60 dBm in watts") << "Watt" << 60.0;
+    QTest::newRow("-1000 dBm") << "dBm" << -1000.25;
+}
+
+void TestDigitalDisplayWidget::fieldsComeBackOnceTheNumbersFit()
+{
+    QFETCH(QString, unit);
+    QFETCH(double, longReading);
+
+    // The page's width for the read-out at the main window's default size.
+    DigitalDisplayWidget display;
+    Labels labels(display);
+    display.setUnit(unit);
+    display.resize(842, 240);
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    display.setReadings(-20.0, -19.0, -21.0);
+    display.setStatus(QStringLiteral("MEASURING"));
+    const int minimumWidth = display.minimumSizeHint().width();
+    const int valueWidth = labels.value->width();
+    const int peakWidth = labels.peak->width();
+
+    // After every step, what each field shows fits it.
+    auto checkFits = [&](const QString &step) {
+        for (QLabel *label : {static_cast<QLabel *>(labels.value), labels.peak, labels.average}) {
+            const QString shown = label->text().trimmed();
+            const int advance = label->fontMetrics().horizontalAdvance(shown);
+            QVERIFY2(advance <= label->width(),
+                     qPrintable(QStringLiteral("%1: \"%2\" needs %3 px of %4")
+                                    .arg(step, shown)
+                                    .arg(advance)
+                                    .arg(label->width())));
+        }
+    };
+    auto detect = [&](const QString &step) {
+        labels.value->detect();
+        checkFits(step + QStringLiteral(", condensed"));
+        for (int i = 0; i < 3; ++i) {
+            labels.value->updateUi();
+            checkFits(step + QStringLiteral(", shown"));
+        }
+    };
+
+    display.setReadings(longReading, longReading, longReading / 11);
+    checkFits(QStringLiteral("the long reading"));
+    // Ten ordinary readings while the meter's window still holds the long
+    // one, then ten more after it.
+    for (int i = 0; i < 10; ++i) {
+        display.setReadings(-20.0 - 0.01 * i, longReading, longReading / 11);
+        checkFits(QStringLiteral("reading %1").arg(i));
+    }
+    detect(QStringLiteral("first window"));
+    for (int i = 10; i < 20; ++i) {
+        display.setReadings(-20.0 - 0.01 * i, -19.0, -21.0);
+        checkFits(QStringLiteral("reading %1").arg(i));
+    }
+    detect(QStringLiteral("second window"));
+    display.setReadings(-20.5, -19.0, -21.0);
+    checkFits(QStringLiteral("last reading"));
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(labels.value->width(), valueWidth);
+    QCOMPARE(labels.peak->width(), peakWidth);
+    QCOMPARE(labels.average->width(), peakWidth);
+    QCOMPARE(display.minimumSizeHint().width(), minimumWidth);
+    // And the number stands inside the display, beside its unit.
+    QTRY_VERIFY(labels.value->geometry().right() < labels.unit->x());
+    QVERIFY(labels.value->x() >= 0);
+    QVERIFY(labels.unit->geometry().right() < display.width());
 }
 
 void TestDigitalDisplayWidget::valueSitsAboutTheMiddle()

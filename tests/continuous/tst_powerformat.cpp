@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace Continuous::Internal;
 
 class TestPowerFormat : public QObject
@@ -12,6 +14,8 @@ private slots:
     void wattPrefixes_data();
     void wattPrefixes();
     void wattWithUnit();
+    void readoutNumber_data();
+    void readoutNumber();
     void windowText_data();
     void windowText();
 };
@@ -67,6 +71,37 @@ void TestPowerFormat::wattWithUnit()
     QCOMPARE(formatDbmAsWattWithUnit(20.0), QStringLiteral("100.00 mW"));
     QCOMPARE(formatDbmAsWattWithUnit(0.0), QStringLiteral("1.00 mW"));
     QCOMPARE(formatDbmAsWattWithUnit(-35.0), QStringLiteral("316.23 nW"));
+}
+
+void TestPowerFormat::readoutNumber_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("shown");
+
+    const double infinity = std::numeric_limits<double>::infinity();
+    QTest::newRow("padded to its field") << 20.0 << QStringLiteral("    100.00") << true;
+    QTest::newRow("signed") << 3.0 << QStringLiteral("+3.00") << true;
+    // A watt reading of 120 dBm, and ten times that.
+    QTest::newRow("sixteen characters") << 120.0 << QStringLiteral("1000000000000.00") << true;
+    QTest::newRow("seventeen characters") << 130.0 << QStringLiteral("10000000000000.00") << false;
+    QTest::newRow("a watt value beyond a double")
+        << 3100.0 << QStringLiteral("       inf") << false;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN()
+                                  << QStringLiteral("nan") << false;
+    // -inf dBm is 0 W; but the meter measured nothing.
+    QTest::newRow("minus infinity as 0 W") << -infinity << QStringLiteral("      0.00") << false;
+    QTest::newRow("no text") << 0.0 << QString() << false;
+}
+
+void TestPowerFormat::readoutNumber()
+{
+    QFETCH(double, value);
+    QFETCH(QString, number);
+    QFETCH(bool, shown);
+
+    QCOMPARE(Continuous::Internal::readoutNumber(value, number),
+             shown ? number : QStringLiteral("- - - -"));
 }
 
 void TestPowerFormat::windowText_data()

@@ -16,8 +16,12 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCheckBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -93,6 +97,7 @@ private slots:
     void renderPeriods_data();
     void renderPeriods();
     void binCombinesPoints();
+    void rawBinPeakIsTheHigherOfValueAndPeak();
     void invalidBinsBreakTracesOnce();
     void bucketLevelPlot();
     void bucketsCombineByTheTimeTheyHold();
@@ -100,12 +105,15 @@ private slots:
     void relativeBucketsKeepTheReferenceOfTheirSamples();
     void windowGrowsAndShrinks();
     void settings();
+    void relativeModeSettingsGoToTheRelativeRange();
     void applyGraphConfig();
     void applyGraphConfigShrinksWindowAndSwitchesMode();
     void legendToggles();
     void theme();
     void ownThreadSamplesApplyAtOnce();
-    void wallClockSetBackKeepsTheChartMoving();
+    void rendersComeWhileSamplesKeepComing();
+    void wallClockStepsChangeNothing_data();
+    void wallClockStepsChangeNothing();
     void otherThreadSamplesArriveInOrder();
     void stoppedDrainResumesWithNextSample();
     void queuedDrainAfterDeletionDoesNothing();
@@ -278,6 +286,24 @@ void TestStatisticsChartWidget::binCombinesPoints()
     // The first bin: weights 1 and 595 of -30 dBm.
     QVERIFY(qAbs(average.values.at(0) - -30.0) < 1e-9);
     QCOMPARE(chart.plot()->xAxis->range(), QCPRange(1, 60000));
+}
+
+void TestStatisticsChartWidget::rawBinPeakIsTheHigherOfValueAndPeak()
+{
+    // A bin's peak is the highest of its values and peaks: a value above
+    // the peak that came with it counts too.
+    StatisticsChartWidget &chart = *m_chart;
+    chart.applyGraphConfig(withPoints(100)); // bins of 600 ms
+    chart.applySample(entry(t0, -10, -30, -20));
+    chart.applySample(entry(t0 + 600, -20, -15, -20));
+    chart.applySample(entry(t0 + 700, -12, -25, -20));
+    chart.applySample(entry(t0 + 800, -22, -24, -20));
+    chart.renderChart();
+
+    const Drawn peak = drawn(chart, 2);
+    QCOMPARE(peak.keys.size(), 2);
+    QCOMPARE(peak.values.at(0), -10.0);
+    QCOMPARE(peak.values.at(1), -12.0);
 }
 
 void TestStatisticsChartWidget::invalidBinsBreakTracesOnce()
@@ -524,6 +550,46 @@ void TestStatisticsChartWidget::settings()
     QVERIFY(!hub->graphConfig().gridVisible);
 }
 
+void TestStatisticsChartWidget::relativeModeSettingsGoToTheRelativeRange()
+{
+    SettingsManager *hub = SettingsManager::instance();
+    hub->setRelative(true);
+    StatisticsChartWidget &chart = *m_chart;
+    chart.setRelativeMode(true);
+    chart.setScalePerGrid(4);
+    chart.setDisplayOffset(-6);
+    chart.setXAxisRangeMs(90000);
+    QCOMPARE(chart.plot()->yAxis->range(), QCPRange(-46, -6));
+
+    // Stored by the hub and written to its file under the relative axis;
+    // the absolute one keeps its own.
+    QFile file(configFile(QStringLiteral("continuous_settings.json")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject graph = QJsonDocument::fromJson(file.readAll())
+                                  .object()
+                                  .value(QStringLiteral("Graph"))
+                                  .toObject();
+    const GraphModeConfig defaults;
+    const struct
+    {
+        const char *where;
+        GraphModeConfig relative;
+        GraphModeConfig absolute;
+    } stored[] = {
+        {"hub", hub->graphConfig().relative, hub->graphConfig().absolute},
+        {"file", GraphModeConfig::fromJson(graph.value(QStringLiteral("relative")).toObject(), {}),
+         GraphModeConfig::fromJson(graph.value(QStringLiteral("absolute")).toObject(), {})},
+    };
+    for (const auto &s : stored) {
+        QVERIFY2(s.relative.scalePerGrid == 4.0, s.where);
+        QVERIFY2(s.relative.displayOffset == -6.0, s.where);
+        QVERIFY2(s.relative.xAxisRangeMs == 90000, s.where);
+        QVERIFY2(s.absolute.scalePerGrid == defaults.scalePerGrid, s.where);
+        QVERIFY2(s.absolute.displayOffset == defaults.displayOffset, s.where);
+        QVERIFY2(s.absolute.xAxisRangeMs == defaults.xAxisRangeMs, s.where);
+    }
+}
+
 void TestStatisticsChartWidget::applyGraphConfig()
 {
     StatisticsChartWidget &chart = *m_chart;
@@ -662,38 +728,95 @@ void TestStatisticsChartWidget::ownThreadSamplesApplyAtOnce()
     QTRY_COMPARE_WITH_TIMEOUT(drawn(chart, 0).values, (QVector<double> {-10, -12}), 10000);
 }
 
-void TestStatisticsChartWidget::wallClockSetBackKeepsTheChartMoving()
+void TestStatisticsChartWidget::rendersComeWhileSamplesKeepComing()
 {
-    // Ten minutes of readings every 100 ms, then the computer's clock is set
-    // back by an hour and the readings go on.
+    // A reading every 5 ms makes a render due each time; renders must still
+    // come at their period, not wait for a pause in the readings.
     StatisticsChartWidget &chart = *m_chart;
-    for (int i = 0; i < 6000; ++i) {
-        m_now += 100;
+    QTimer meter;
+    meter.setInterval(5);
+    connect(&meter, &QTimer::timeout, &chart, [this, &chart] {
+        m_now += 5;
         chart.appendSample(-20, -19, -21);
-    }
-    const qint64 before = chart.sampleStore().lastSampleTime();
-    m_now -= 3600000;
-    for (int i = 0; i < 6000; ++i) {
-        m_now += 100;
-        chart.appendSample(-30, -29, -31);
+    });
+    meter.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!drawn(chart, 0).keys.isEmpty(), 10000);
+    const int drawnFirst = drawn(chart, 0).keys.size();
+    QTRY_VERIFY_WITH_TIMEOUT(drawn(chart, 0).keys.size() > drawnFirst, 10000);
+}
+
+void TestStatisticsChartWidget::wallClockStepsChangeNothing_data()
+{
+    // The computer's clock is stepped after 7 and after 14 of 21 minutes
+    // of readings.
+    QTest::addColumn<qint64>("firstStepMs");
+    QTest::addColumn<qint64>("secondStepMs");
+
+    const qint64 hour = 3600000;
+    QTest::newRow("set back an hour") << -hour << qint64(0);
+    QTest::newRow("set forward an hour") << hour << qint64(0);
+    QTest::newRow("set back an hour, then put right") << -hour << hour;
+    QTest::newRow("set forward a day, then put right") << 24 * hour << -24 * hour;
+}
+
+void TestStatisticsChartWidget::wallClockStepsChangeNothing()
+{
+    QFETCH(qint64, firstStepMs);
+    QFETCH(qint64, secondStepMs);
+
+    // Two charts take the same readings every 100 ms; the wall clock that
+    // one of them reads is stepped.
+    qint64 monotonic = 5000;
+    qint64 wall = t0;
+    qint64 steadyWall = t0;
+    StatisticsChartWidget stepped;
+    stepped.setClockReadings([&wall] { return wall; }, [&monotonic] { return monotonic; });
+    StatisticsChartWidget steady;
+    steady.setClockReadings([&steadyWall] { return steadyWall; },
+                            [&monotonic] { return monotonic; });
+
+    const int period = 100;
+    const int readings = 21 * 60000 / period;
+    for (int i = 0; i < readings; ++i) {
+        if (i == readings / 3)
+            wall += firstStepMs;
+        if (i == 2 * readings / 3)
+            wall += secondStepMs;
+        monotonic += period;
+        wall += period;
+        steadyWall += period;
+        const double value = -20.0 - 0.1 * (i % 50);
+        stepped.appendSample(value, value + 1.0, value - 1.0);
+        steady.appendSample(value, value + 1.0, value - 1.0);
     }
 
-    // The samples keep their spacing: the history moves on by ten minutes
-    // (less the one interval lost at the step) and stays within its ten
-    // minutes of raw samples, instead of piling up at one instant, unpruned,
-    // until the clock is back where it was.
-    const StatisticsSampleStore &store = chart.sampleStore();
-    QCOMPARE(store.lastSampleTime(), before + 600000 - 100);
-    QVERIFY2(store.rawSamples().size() <= 6002,
-             qPrintable(QString::number(store.rawSamples().size())));
-    QCOMPARE(store.rawSamples().back().weight, qint64(100));
-    QCOMPARE(store.rawSamples().back().value, -30.0);
+    // 21 minutes of history: the last 10 of raw samples, and every second
+    // bucket but the open one.
+    const StatisticsSampleStore &store = stepped.sampleStore();
+    QCOMPARE(store.historyMs(), qint64(readings - 1) * period);
+    QCOMPARE(int(store.rawSamples().size()), 600000 / period + 1);
+    QCOMPARE(int(store.buckets(1).size()), readings * period / 1000);
+    QCOMPARE(store.rawSamples().back().weight, qint64(period));
 
-    // Drawn at the right end of the window, after the readings from before.
-    chart.renderChart();
-    const Drawn realtime = drawn(chart, 0);
-    QCOMPARE(realtime.values.last(), -30.0);
-    QVERIFY(realtime.keys.last() > chart.window() - 1000);
+    // And the same as the chart whose clock was never touched holds.
+    const StatisticsSampleStore &reference = steady.sampleStore();
+    QCOMPARE(store.firstSampleTime(), reference.firstSampleTime());
+    QCOMPARE(store.lastSampleTime(), reference.lastSampleTime());
+    for (int level = 1; level < statisticsLevelCount; ++level)
+        QCOMPARE(store.buckets(level).size(), reference.buckets(level).size());
+    for (StatisticsChartWidget *chart : {&stepped, &steady}) {
+        chart->setXAxisRangeMs(1800000);
+        for (int i = 0; i < 6; ++i)
+            chart->renderChart();
+    }
+    QCOMPARE(stepped.window(), 1800000);
+    for (int graph = 0; graph < 3; ++graph) {
+        const Drawn drawnStepped = drawn(stepped, graph);
+        const Drawn drawnSteady = drawn(steady, graph);
+        QVERIFY(drawnStepped.keys.size() > 1000);
+        QCOMPARE(drawnStepped.keys, drawnSteady.keys);
+        QCOMPARE(drawnStepped.values, drawnSteady.values);
+    }
 }
 
 void TestStatisticsChartWidget::otherThreadSamplesArriveInOrder()

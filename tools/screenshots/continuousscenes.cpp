@@ -1,5 +1,6 @@
 // Scenes of the continuous measurement views: the digital read-out over the
-// dB meter as the continuous page stacks them, in dBm, relative and watts.
+// dB meter as the continuous page stacks them, in dBm, relative and watts,
+// and after a reading the read-out cannot show.
 
 #include "scenes.h"
 
@@ -12,6 +13,10 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QVariant>
+
+#include <algorithm>
+#include <deque>
+#include <numeric>
 
 using Continuous::Internal::DbMeterWidget;
 using Continuous::Internal::DigitalDisplayWidget;
@@ -131,6 +136,38 @@ void addContinuousScenes(SceneList &scenes)
                            views.apply(QString::fromLatin1(look.unit), look.relative,
                                        look.reference, look.offset, look.windowMs, look.reading);
                            shoot(shooter, QString::fromLatin1(look.name), views);
+                       }});
+    }
+
+    // One reading the read-out cannot show (9.91E37, the "not a number" of
+    // SCPI meters), then ten ordinary ones while the meter's averaging window
+    // still holds it: the value is back at its place, peak and average show
+    // no number.
+    for (const char *unit : {"dBm", "Watt"}) {
+        const QString name
+            = QStringLiteral("readout-overload-%1").arg(QString::fromLatin1(unit)).toLower();
+        scenes.append({name, [name, unit](Shooter &shooter) {
+                           ViewsColumn views(shooter.mainWindow(), false);
+                           const QString shownUnit = QString::fromLatin1(unit);
+                           views.apply(shownUnit, false, 0.0, 0.0, 500, {-20.0, -19.2, -20.1});
+                           // The meter's window of 100 readings (500 ms at 5 ms).
+                           std::deque<double> window(100, -20.1);
+                           auto read = [&views, &window](double power) {
+                               window.pop_front();
+                               window.push_back(power);
+                               const double peak = *std::max_element(window.begin(), window.end());
+                               const double average
+                                   = std::accumulate(window.begin(), window.end(), 0.0)
+                                   / double(window.size());
+                               views.display->setReadings(power, peak, average);
+                               views.meter->setAvgValue(power);
+                               views.meter->setMeasuredValue(peak);
+                               views.meter->setAverageValue(average);
+                           };
+                           read(9.91e37);
+                           for (int i = 0; i < 10; ++i)
+                               read(-20.0 - 0.07 * (i % 4));
+                           shoot(shooter, name, views);
                        }});
     }
 }
