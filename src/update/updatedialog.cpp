@@ -5,6 +5,7 @@
 #include "configdir.h"
 #include "messagedialog.h"
 #include "packetspec.h"
+#include "safewrite.h"
 #include "settingsmanager.h"
 #include "updateservice.h"
 #include "versionorder.h"
@@ -109,9 +110,9 @@ void UpdateDialog::loadNotifySetting()
 
 void UpdateDialog::storeNotifySetting(bool notify)
 {
-    QSettings settings(settingsPath(), QSettings::IniFormat);
-    settings.setValue(QLatin1String(notifyKey), notify);
-    settings.sync();
+    // Settings.ini holds the theme and the update address too: a save that
+    // cannot complete must leave the old file whole.
+    writeIniValueSafely(settingsPath(), QLatin1String(notifyKey), notify);
 }
 
 void UpdateDialog::executeUpdate()
