@@ -53,6 +53,15 @@ struct ReplyDeleter
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
 
+// Removes `path` when it is a link (to anything) or anything else that is
+// not a folder.
+void removeIfNotAFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isDir()))
+        QFile::remove(path);
+}
+
 void makeExecutable(const QString &path)
 {
     QFile::setPermissions(path,
@@ -211,12 +220,13 @@ bool PacketSpec::prepare(Result &r)
         r.error = tr("Failed to create target folder: %1").arg(workDir);
         return false;
     }
-    // Only the newest work folder is kept. A link in its place goes as a
-    // link: what it leads to is not ours to clear.
-    if (QFileInfo(updateRoot).isSymLink())
-        QFile::remove(updateRoot);
-    else
-        QDir(updateRoot).removeRecursively();
+    // Only the newest work folder is kept. A link in the place of the data
+    // folder or of "update" goes as a link: what it leads to is not ours to
+    // clear. A plain file named "update" goes too, or no update could ever
+    // be prepared again.
+    removeIfNotAFolder(base);
+    removeIfNotAFolder(updateRoot);
+    QDir(updateRoot).removeRecursively();
     if (!QDir().mkpath(workDir)) {
         r.error = tr("Failed to create target folder: %1").arg(workDir);
         return false;

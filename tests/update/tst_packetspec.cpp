@@ -83,7 +83,8 @@ private slots:
     void onlyTheNewestWorkFolderIsKept();
     void installedMaintenanceToolServesAPackageWithoutOne();
     void leavesAFolderItDoesNotOwnAlone();
-    void aLinkNamedUpdateIsNotFollowed();
+    void whatStandsInTheWorkFolderPlaceGoes_data();
+    void whatStandsInTheWorkFolderPlaceGoes();
 
     void versionFileRules_data();
     void versionFileRules();
@@ -573,23 +574,51 @@ void TestPacketSpec::leavesAFolderItDoesNotOwnAlone()
     QVERIFY(m_server->requests().isEmpty());
 }
 
-void TestPacketSpec::aLinkNamedUpdateIsNotFollowed()
+void TestPacketSpec::whatStandsInTheWorkFolderPlaceGoes_data()
 {
-    // "update" in the data folder is a link to a folder of the user's.
+    QTest::addColumn<QString>("link"); // relative to the temporary folder
+    QTest::addColumn<QString>("plainFile");
+
+    QTest::newRow("a link named update") << "local data/update"
+                                         << "";
+    QTest::newRow("a data folder that is a link") << "local data"
+                                                  << "";
+    QTest::newRow("a plain file named update") << ""
+                                               << "local data/update";
+}
+
+void TestPacketSpec::whatStandsInTheWorkFolderPlaceGoes()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, plainFile);
+
+    // The link leads to a folder of the user's, with an "update" of its own.
     const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere"));
-    QVERIFY(writeFile(elsewhere + QStringLiteral("/keep.txt"), "mine"));
+    const QStringList mine
+        = {elsewhere + QStringLiteral("/keep.txt"), elsewhere + QStringLiteral("/update/keep.txt")};
+    for (const QString &path : mine)
+        QVERIFY(writeFile(path, "mine"));
     QVERIFY(QDir().mkpath(m_workBase));
-    QVERIFY(QFile::link(elsewhere, m_workBase + QStringLiteral("/update")));
+    if (!link.isEmpty()) {
+        QDir(m_dir->filePath(link)).removeRecursively();
+        QVERIFY(QFile::link(elsewhere, m_dir->filePath(link)));
+    }
+    if (!plainFile.isEmpty())
+        QVERIFY(writeFile(m_dir->filePath(plainFile), "not a folder"));
     serveSigned(QStringLiteral("/Corvalis.zip"), TestPackages::standardPackage());
 
     PacketSpec spec(options());
     QVERIFY(prepare(spec, m_server->url(QStringLiteral("/Corvalis.zip"))));
     QVERIFY2(spec.isValid(), qPrintable(spec.error()));
-    // The link is replaced by a folder of our own; what it led to is intact.
-    const QFileInfo updateRoot(m_workBase + QStringLiteral("/update"));
-    QVERIFY(updateRoot.isDir());
-    QVERIFY(!updateRoot.isSymLink());
-    QCOMPARE(filesUnder(elsewhere), QStringList(elsewhere + QStringLiteral("/keep.txt")));
+    // What a link led to is intact; folders of our own stand in its place.
+    QStringList left = filesUnder(elsewhere);
+    left.sort();
+    QCOMPARE(left, mine);
+    for (const QString &path : {m_workBase, m_workBase + QStringLiteral("/update")}) {
+        const QFileInfo folder(path);
+        QVERIFY2(folder.isDir() && !folder.isSymLink(), qPrintable(path));
+    }
+    QVERIFY(spec.workDir().startsWith(m_workBase + QStringLiteral("/update/")));
 }
 
 void TestPacketSpec::versionFileRules_data()
