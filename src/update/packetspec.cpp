@@ -16,6 +16,7 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTextCodec>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -491,9 +492,7 @@ bool PacketSpec::inspect(Result &r)
     if (!readVersionFile(r.versionFilePath, &r.version, &r.softwareVersion, &r.error))
         return false;
 
-    QFile note(r.releaseNotePath);
-    if (note.open(QIODevice::ReadOnly | QIODevice::Text))
-        r.releaseNote = QString::fromUtf8(note.readAll());
+    r.releaseNote = readReleaseNote(r.releaseNotePath);
 
     r.maintenancePath = findMaintenance(r.appFolder, installRoot());
     r.updaterPath = findUpdater(r.appFolder);
@@ -546,8 +545,13 @@ bool PacketSpec::readVersionFile(const QString &path, QString *version, QString 
         *error = tr("Cannot open version file: %1").arg(path);
         return false;
     }
+    const QByteArray contents = file.read(maxVersionFileBytes + 1);
+    if (contents.size() > maxVersionFileBytes) {
+        *error = tr("The version file is larger than %1 bytes.").arg(maxVersionFileBytes);
+        return false;
+    }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(contents, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         *error = tr("Invalid version file: %1").arg(parseError.errorString());
         return false;
@@ -563,7 +567,28 @@ bool PacketSpec::readVersionFile(const QString &path, QString *version, QString 
         *error = tr("The version file does not contain a software version.");
         return false;
     }
+    if (version->size() > maxVersionLength || softwareVersion->size() > maxVersionLength) {
+        *error = tr("The version in the version file is longer than %1 characters.")
+                     .arg(maxVersionLength);
+        return false;
+    }
     return true;
+}
+
+QString PacketSpec::readReleaseNote(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    const QByteArray bytes = file.read(maxReleaseNoteBytes + 1);
+    if (bytes.size() <= maxReleaseNoteBytes)
+        return QString::fromUtf8(bytes);
+    // A character cut in two at the cap is held back by the decoder, not
+    // shown as a replacement mark.
+    const std::unique_ptr<QTextDecoder> decoder(QTextCodec::codecForName("UTF-8")->makeDecoder());
+    return decoder->toUnicode(bytes.left(int(maxReleaseNoteBytes))) + QStringLiteral("\n\n")
+        + tr("[The release note is longer than %1 KiB and was cut here.]")
+              .arg(maxReleaseNoteBytes / 1024);
 }
 
 QString PacketSpec::findMaintenance(const QString &appFolder, const QString &installRoot)

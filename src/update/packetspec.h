@@ -78,9 +78,19 @@ public:
     // The first non-empty text of "Software", "Corvalis", "GuiVersion" and
     // "Version".
     static QString softwareVersionOf(const QJsonObject &versionFile);
+    // Far above any real one: a version file, a version text and a release
+    // note beyond these come from a broken or hostile package, and would
+    // hold the dialog for minutes.
+    static constexpr qint64 maxVersionFileBytes = 64 * 1024;
+    static constexpr int maxVersionLength = 64;
+    static constexpr qint64 maxReleaseNoteBytes = 64 * 1024;
+
     // Reads "Version" and the software version; false with `error` set.
     static bool readVersionFile(const QString &path, QString *version, QString *softwareVersion,
                                 QString *error);
+    // The release note as UTF-8 text, cut at maxReleaseNoteBytes with a line
+    // that says so; empty when it cannot be read.
+    static QString readReleaseNote(const QString &path);
     // The first maintenance tool of: appFolder/bin, appFolder,
     // installRoot/bin, installRoot; empty when none is there.
     static QString findMaintenance(const QString &appFolder, const QString &installRoot);

@@ -88,6 +88,8 @@ private slots:
 
     void versionFileRules_data();
     void versionFileRules();
+    void releaseNoteIsCutAtItsCap_data();
+    void releaseNoteIsCutAtItsCap();
     void applicationFolder_data();
     void applicationFolder();
     void maintenanceSearchOrder_data();
@@ -665,6 +667,24 @@ void TestPacketSpec::versionFileRules_data()
     QTest::newRow("missing file") << QByteArray() << ""
                                   << ""
                                   << "Cannot open version file:";
+    const QByteArray longest(PacketSpec::maxVersionLength, '9');
+    QTest::newRow("version as long as allowed") << QByteArray("{\"Software\": \"" + longest + "\"}")
+                                                << "" << QString::fromLatin1(longest) << "";
+    QTest::newRow("version one character too long")
+        << QByteArray("{\"Software\": \"" + longest + "1\"}") << ""
+        << ""
+        << "The version in the version file is longer than 64 characters.";
+    QTest::newRow("Version one character too long")
+        << QByteArray("{\"Software\": \"1.0.9\", \"Version\": \"" + longest + "1\"}") << ""
+        << ""
+        << "The version in the version file is longer than 64 characters.";
+    // A valid file, padded past the cap by a key nobody reads.
+    QTest::newRow("version file larger than its cap")
+        << QByteArray("{\"Software\": \"1.0.9\", \"pad\": \""
+                      + QByteArray(int(PacketSpec::maxVersionFileBytes), ' ') + "\"}")
+        << ""
+        << ""
+        << "The version file is larger than 65536 bytes.";
 }
 
 void TestPacketSpec::versionFileRules()
@@ -688,6 +708,36 @@ void TestPacketSpec::versionFileRules()
     } else {
         QVERIFY2(readError.startsWith(error), qPrintable(readError));
     }
+}
+
+void TestPacketSpec::releaseNoteIsCutAtItsCap_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("shown");
+
+    const int cap = int(PacketSpec::maxReleaseNoteBytes);
+    const QString cutLine
+        = QStringLiteral("\n\n[The release note is longer than 64 KiB and was cut here.]");
+    QTest::newRow("short") << releaseNoteText.toUtf8() << releaseNoteText;
+    QTest::newRow("as long as allowed") << QByteArray(cap, 'a') << QString(cap, QLatin1Char('a'));
+    QTest::newRow("one byte longer")
+        << QByteArray(cap + 1, 'a') << QString(cap, QLatin1Char('a')) + cutLine;
+    // "更" takes three bytes, of which the cap keeps two: the character goes
+    // whole.
+    QTest::newRow("a character across the cap")
+        << QByteArray(cap - 2, 'a') + QString::fromUtf8("更清晰").toUtf8()
+        << QString(cap - 2, QLatin1Char('a')) + cutLine;
+    QTest::newRow("a line of 8 MiB")
+        << QByteArray(8 * 1024 * 1024, 'x') << QString(cap, QLatin1Char('x')) + cutLine;
+}
+
+void TestPacketSpec::releaseNoteIsCutAtItsCap()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, shown);
+    const QString path = m_dir->filePath(QStringLiteral("releasenote.txt"));
+    QVERIFY(writeFile(path, contents));
+    QCOMPARE(PacketSpec::readReleaseNote(path), shown);
 }
 
 void TestPacketSpec::applicationFolder_data()
