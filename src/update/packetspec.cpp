@@ -34,6 +34,7 @@ constexpr qint64 maxSignatureBytes = 4096;
 // An error page is read for the error it ends with, but only this far.
 constexpr qint64 maxErrorPageBytes = 64 * 1024;
 constexpr int maxRedirects = 10;
+constexpr qint64 readBufferBytes = 256 * 1024;
 
 QString joined(const QString &folder, const QString &name)
 {
@@ -338,7 +339,13 @@ bool PacketSpec::download(QNetworkAccessManager &manager, const QUrl &url, const
     request.setMaximumRedirectsAllowed(maxRedirects);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
+    // The bytes are signed as they are stored: nothing is to be decoded, and
+    // Qt's own gzip decoding would inflate a small answer in memory without
+    // limit. Asking for the identity encoding turns that decoding off.
+    request.setRawHeader("Accept-Encoding", "identity");
     const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager.get(request));
+    // The network is read no faster than the file is written.
+    reply->setReadBufferSize(readBufferBytes);
 
     enum class Stop { None, TooLarge, Stalled, Interrupted, WriteFailed, EndlessErrorPage };
     Stop stop = Stop::None;
@@ -399,6 +406,9 @@ bool PacketSpec::download(QNetworkAccessManager &manager, const QUrl &url, const
     connect(reply.get(), &QNetworkReply::downloadProgress, &loop,
             [&](qint64 bytesReceived, qint64 bytesTotal) {
                 stallTimer.start();
+                // Counted as it arrives, before it is read.
+                if (isPackageBody() && bytesReceived > maxBytes)
+                    stopWith(Stop::TooLarge);
                 emit downloadProgress(bytesReceived, bytesTotal);
             });
     connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
