@@ -1,6 +1,7 @@
 #include "packetspec.h"
 
 #include "configdir.h"
+#include "filedigest.h"
 #include "updatefilenames.h"
 
 #include <QBuffer>
@@ -151,6 +152,10 @@ QString PacketSpec::maintenancePath() const
 {
     return result().maintenancePath;
 }
+QByteArray PacketSpec::maintenanceDigest() const
+{
+    return result().maintenanceDigest;
+}
 QString PacketSpec::version() const
 {
     return result().version;
@@ -258,9 +263,10 @@ bool PacketSpec::prepare(Result &r)
     }
 
     emit statusChanged(tr("Extracting update package..."));
-    if (!extract(verifiedPackage, r.workDir, &r.error))
+    QHash<QString, QByteArray> unpackedDigests;
+    if (!extract(verifiedPackage, r.workDir, &unpackedDigests, &r.error))
         return false;
-    return inspect(r);
+    return inspect(r, unpackedDigests);
 }
 
 bool PacketSpec::fetchAndVerify(const QUrl &url, Result &r, QByteArray *verifiedPackage)
@@ -452,7 +458,7 @@ bool PacketSpec::download(QNetworkAccessManager &manager, const QUrl &url, const
 }
 
 bool PacketSpec::extract(const QByteArray &verifiedPackage, const QString &targetFolder,
-                         QString *error)
+                         QHash<QString, QByteArray> *digests, QString *error)
 {
     if (!QDir().mkpath(targetFolder)) {
         *error = tr("Failed to create target folder: %1").arg(targetFolder);
@@ -466,6 +472,7 @@ bool PacketSpec::extract(const QByteArray &verifiedPackage, const QString &targe
                                      [this] { return isInterruptionRequested(); });
     switch (unpacked.status) {
     case UnpackResult::Unpacked:
+        *digests = unpacked.digests;
         return true;
     case UnpackResult::CannotOpen:
         *error = tr("Cannot open update package: %1").arg(unpacked.detail);
@@ -492,7 +499,7 @@ bool PacketSpec::extract(const QByteArray &verifiedPackage, const QString &targe
     return false;
 }
 
-bool PacketSpec::inspect(Result &r)
+bool PacketSpec::inspect(Result &r, const QHash<QString, QByteArray> &unpackedDigests)
 {
     r.appFolder = locateAppFolder(r.workDir, &r.error);
     if (r.appFolder.isEmpty())
@@ -511,10 +518,19 @@ bool PacketSpec::inspect(Result &r)
         return false;
     }
     // Archives made elsewhere carry no execute bits; the package's own
-    // programs get them, the installation's are left as they are.
+    // programs get them, the installation's are left as they are. The
+    // hand-over runs the tool only while it still has the digest taken here.
     const QString workPrefix = r.workDir + QLatin1Char('/');
-    if (r.maintenancePath.startsWith(workPrefix))
+    if (r.maintenancePath.startsWith(workPrefix)) {
         makeExecutable(r.maintenancePath);
+        r.maintenanceDigest = unpackedDigests.value(r.maintenancePath);
+    } else {
+        r.maintenanceDigest = Platform::regularFileSha256(r.maintenancePath);
+    }
+    if (r.maintenanceDigest.isEmpty()) {
+        r.error = tr("The maintenance tool %1 cannot be read.").arg(r.maintenancePath);
+        return false;
+    }
     if (!r.updaterPath.isEmpty())
         makeExecutable(r.updaterPath);
     return true;

@@ -60,6 +60,9 @@ public:
     QString releaseNotePath() const;
     QString updaterPath() const;
     QString maintenancePath() const;
+    // The SHA-256 of the maintenance tool as it was found: for a tool of the
+    // package, of the bytes unpacked from the verified archive.
+    QByteArray maintenanceDigest() const;
     QString version() const;
     QString softwareVersion() const;
     QString releaseNote() const;
@@ -118,6 +121,7 @@ private:
         QString releaseNotePath;
         QString updaterPath;
         QString maintenancePath;
+        QByteArray maintenanceDigest;
         QString version;
         QString softwareVersion;
         QString releaseNote;
@@ -129,8 +133,9 @@ private:
     bool fetchAndVerify(const QUrl &url, Result &r, QByteArray *verifiedPackage);
     bool download(QNetworkAccessManager &manager, const QUrl &url, const QString &target,
                   qint64 maxBytes, QString *error);
-    bool extract(const QByteArray &verifiedPackage, const QString &targetFolder, QString *error);
-    bool inspect(Result &r);
+    bool extract(const QByteArray &verifiedPackage, const QString &targetFolder,
+                 QHash<QString, QByteArray> *digests, QString *error);
+    bool inspect(Result &r, const QHash<QString, QByteArray> &unpackedDigests);
 
     const PreparationOptions m_options;
     mutable QMutex m_mutex;

@@ -3,6 +3,7 @@
 #include "ui_updatedialog.h"
 
 #include "configdir.h"
+#include "filedigest.h"
 #include "messagedialog.h"
 #include "packetspec.h"
 #include "safewrite.h"
@@ -11,6 +12,7 @@
 #include "versionorder.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMetaMethod>
@@ -135,6 +137,16 @@ void UpdateDialog::executeUpdate()
     if (!self || !confirmed)
         return;
 
+    // The tool has lain in a folder this user can write since it was found;
+    // it is started only while it is still a file with the same digest.
+    const QByteArray digest = Platform::regularFileSha256(tool);
+    if (digest.isEmpty() || digest != m_service->maintenanceDigest()) {
+        qWarning().noquote() << QStringLiteral("The maintenance tool %1 is not the file the update "
+                                               "package was checked with; it is not started.")
+                                    .arg(tool);
+        warn(tr("Failed to start maintenance with administrator privileges."));
+        return;
+    }
     if (!m_launcher->launchElevated(tool, arguments, workingFolder)) {
         warn(tr("Failed to start maintenance with administrator privileges."));
         return;

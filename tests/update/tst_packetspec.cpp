@@ -3,6 +3,7 @@
 #include "testhttpserver.h"
 #include "testpackages.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -265,6 +266,8 @@ void TestPacketSpec::preparesASignedPackage()
     QCOMPARE(spec.releaseNote(), releaseNoteText);
     QCOMPARE(spec.maintenancePath(), app + QStringLiteral("/bin/maintenance"));
     QVERIFY(QFileInfo(spec.maintenancePath()).isExecutable());
+    QCOMPARE(spec.maintenanceDigest(),
+             QCryptographicHash::hash("#!/bin/sh\nexit 0\n", QCryptographicHash::Sha256));
     QCOMPARE(spec.updaterPath(), app + QStringLiteral("/updater/Updater_1"));
     QCOMPARE(spec.url(), url);
 }
@@ -551,6 +554,8 @@ void TestPacketSpec::installedMaintenanceToolServesAPackageWithoutOne()
     QVERIFY(prepare(spec, m_server->url(QStringLiteral("/Corvalis.zip"))));
     QVERIFY2(spec.isValid(), qPrintable(spec.error()));
     QCOMPARE(spec.maintenancePath(), QDir::cleanPath(installed));
+    QCOMPARE(spec.maintenanceDigest(),
+             QCryptographicHash::hash("#!/bin/sh\n", QCryptographicHash::Sha256));
     // The installation's own files are not touched.
     QCOMPARE(QFile::permissions(installed), before);
 }

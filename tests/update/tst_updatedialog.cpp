@@ -68,6 +68,12 @@ QPushButton *updateButton(UpdateDialog &dialog)
     return child<QPushButton>(&dialog, "btnUpdate");
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class TestUpdateDialog : public QObject
@@ -337,21 +343,28 @@ void TestUpdateDialog::notifyIsStoredAtOnce()
 void TestUpdateDialog::handOver_data()
 {
     QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QString>("tamper"); // what a process of the user does to the tool
     QTest::addColumn<bool>("launchSucceeds");
     QTest::addColumn<int>("launches");
     QTest::addColumn<QString>("warning");
     QTest::addColumn<int>("quits");
 
-    QTest::newRow("declined") << false << true << 0 << "" << 0;
-    QTest::newRow("start failed") << true << false << 1
-                                  << "Failed to start maintenance with administrator privileges."
-                                  << 0;
-    QTest::newRow("started") << true << true << 1 << "" << 1;
+    const QString failed
+        = QStringLiteral("Failed to start maintenance with administrator privileges.");
+    QTest::newRow("declined") << false << "" << true << 0 << "" << 0;
+    QTest::newRow("start failed") << true << "" << false << 1 << failed << 0;
+    QTest::newRow("started") << true << "" << true << 1 << "" << 1;
+    QTest::newRow("tool replaced") << true << "replace" << true << 0 << failed << 0;
+    QTest::newRow("tool grown by a byte") << true << "append" << true << 0 << failed << 0;
+    QTest::newRow("tool replaced by a link to its own copy")
+        << true << "link" << true << 0 << failed << 0;
+    QTest::newRow("tool removed") << true << "remove" << true << 0 << failed << 0;
 }
 
 void TestUpdateDialog::handOver()
 {
     QFETCH(bool, confirm);
+    QFETCH(QString, tamper);
     QFETCH(bool, launchSucceeds);
     QFETCH(int, launches);
     QFETCH(QString, warning);
@@ -368,6 +381,28 @@ void TestUpdateDialog::handOver()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(updateButton(dialog)->isEnabled());
+
+    // Between the preparation and the press of Update.
+    const QString tool = service->maintenancePath();
+    QFile toolFile(tool);
+    QVERIFY(toolFile.open(QIODevice::ReadOnly));
+    const QByteArray checked = toolFile.readAll();
+    toolFile.close();
+    const QString copy = tool + QStringLiteral(".copy");
+    if (tamper == QLatin1String("replace")) {
+        QVERIFY(QFile::remove(tool));
+        QVERIFY(writeFile(tool, "#!/bin/sh\necho replaced\n"));
+    } else if (tamper == QLatin1String("append")) {
+        QVERIFY(toolFile.open(QIODevice::Append));
+        QCOMPARE(toolFile.write("\n"), qint64(1));
+        toolFile.close();
+    } else if (tamper == QLatin1String("link")) {
+        QVERIFY(QFile::rename(tool, copy));
+        QVERIFY(QFile::link(copy, tool));
+        QCOMPARE(QFile(tool).size(), qint64(checked.size()));
+    } else if (tamper == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(tool));
+    }
 
     QString question;
     QString questionTitle;
