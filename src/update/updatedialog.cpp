@@ -58,6 +58,10 @@ UpdateDialog::UpdateDialog(UpdateService *service, QWidget *parent)
     connect(m_form->autoCheckUpdates, &QCheckBox::clicked, this, &UpdateDialog::storeNotifySetting);
     if (service)
         connect(service, &UpdateService::downloadFinished, this, &UpdateDialog::refresh);
+    m_elevatedStart = new Platform::ElevatedStart(this);
+    connect(m_elevatedStart, &Platform::ElevatedStart::started, this, &UpdateDialog::endOwnProcess);
+    connect(m_elevatedStart, &Platform::ElevatedStart::failed, this,
+            &UpdateDialog::onMaintenanceStartFailed);
 
     m_form->softwareVersion->setText(SettingsManager::instance()->guiVersion());
     loadNotifySetting();
@@ -66,9 +70,9 @@ UpdateDialog::UpdateDialog(UpdateService *service, QWidget *parent)
 
 UpdateDialog::~UpdateDialog() = default;
 
-void UpdateDialog::setLauncher(Launcher *launcher)
+void UpdateDialog::setElevatedStartSetup(const Platform::ElevatedStartSetup &setup)
 {
-    m_launcher = launcher ? launcher : &m_elevatedLauncher;
+    m_elevatedStart->setSetup(setup);
 }
 
 void UpdateDialog::showEvent(QShowEvent *event)
@@ -119,6 +123,8 @@ void UpdateDialog::storeNotifySetting(bool notify)
 
 void UpdateDialog::executeUpdate()
 {
+    if (m_elevatedStart->isRunning())
+        return;
     if (!m_service || !m_service->isValid()) {
         warn(tr("No valid update package is ready."));
         return;
@@ -147,12 +153,17 @@ void UpdateDialog::executeUpdate()
         warn(tr("Failed to start maintenance with administrator privileges."));
         return;
     }
-    if (!m_launcher->launchElevated(tool, arguments, workingFolder)) {
-        warn(tr("Failed to start maintenance with administrator privileges."));
-        return;
-    }
-    m_form->btnUpdate->setEnabled(false);
-    endOwnProcess();
+    // The system asks for the password now, for as long as the user takes;
+    // the dialog waits without blocking anything and takes no input.
+    setEnabled(false);
+    m_elevatedStart->start(tool, arguments, workingFolder);
+}
+
+void UpdateDialog::onMaintenanceStartFailed(const QString &reason)
+{
+    qWarning().noquote() << reason;
+    setEnabled(true);
+    warn(tr("Failed to start maintenance with administrator privileges."));
 }
 
 void UpdateDialog::warn(const QString &text)
@@ -162,6 +173,7 @@ void UpdateDialog::warn(const QString &text)
 
 void UpdateDialog::endOwnProcess()
 {
+    m_form->btnUpdate->setEnabled(false);
     if (isSignalConnected(QMetaMethod::fromSignal(&UpdateDialog::quitRequested)))
         emit quitRequested();
     else
