@@ -11,9 +11,10 @@ namespace Platform {
 
 namespace {
 
-// pkexec's own exit statuses.
-constexpr int pkexecNotAuthorised = 126;
-constexpr int pkexecCannotRun = 127;
+// pkexec's own exit statuses: 127 also stands for a wrong password or no
+// authentication agent.
+constexpr int pkexecDismissed = 126;
+constexpr int pkexecRefused = 127;
 
 QString outputOf(QProcess &process)
 {
@@ -130,10 +131,10 @@ void ElevatedStart::onFinished(int exitCode, QProcess::ExitStatus exitStatus)
     QString reason;
     if (exitStatus != QProcess::NormalExit)
         reason = QStringLiteral("%1 ended abnormally").arg(runner);
-    else if (exitCode == pkexecNotAuthorised && runner == m_setup.pkexec)
-        reason = QStringLiteral("the administrator rights were refused");
-    else if (exitCode == pkexecCannotRun && runner == m_setup.pkexec)
-        reason = QStringLiteral("pkexec could not run the hand-over");
+    else if (exitCode == pkexecDismissed && runner == m_setup.pkexec)
+        reason = QStringLiteral("the password prompt was dismissed");
+    else if (exitCode == pkexecRefused && runner == m_setup.pkexec)
+        reason = QStringLiteral("pkexec refused the rights or could not run the hand-over");
     else
         reason = QStringLiteral("%1 exited with code %2").arg(runner).arg(exitCode);
     if (!output.isEmpty())
