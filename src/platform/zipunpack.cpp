@@ -6,6 +6,7 @@
 #include <KZip>
 #include <KZipFileEntry>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -202,6 +203,7 @@ bool Unpacker::writeFile(const KArchiveFile *file, const QString &target)
     // written.
     const qint64 declared = file->size();
     qint64 written = 0;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
     QByteArray buffer(64 * 1024, Qt::Uninitialized);
     for (;;) {
         if (isInterrupted())
@@ -217,6 +219,7 @@ bool Unpacker::writeFile(const KArchiveFile *file, const QString &target)
         if (out.write(buffer.constData(), n) != n)
             return fail(UnpackResult::WriteFailed,
                         target + QStringLiteral(": ") + out.errorString());
+        digest.addData(buffer.constData(), int(n));
     }
     if (written != declared)
         return fail(UnpackResult::Corrupt, target);
@@ -230,6 +233,7 @@ bool Unpacker::writeFile(const KArchiveFile *file, const QString &target)
     out.close();
     if (out.error() != QFileDevice::NoError)
         return fail(UnpackResult::WriteFailed, target + QStringLiteral(": ") + out.errorString());
+    result.digests.insert(target, digest.result());
     return true;
 }
 

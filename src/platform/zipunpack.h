@@ -4,6 +4,8 @@
 // nowhere else: only folders and regular files, each landing inside the
 // target, within caps on the entry count and the unpacked size.
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -32,6 +34,9 @@ struct UnpackResult
     };
     Status status = Unpacked;
     QString detail;
+    // The SHA-256 of every file written, by its absolute path, taken from
+    // the bytes as they were written.
+    QHash<QString, QByteArray> digests;
 
     bool ok() const { return status == Unpacked; }
 };

@@ -1,6 +1,7 @@
 #include "packetspec.h"
 
 #include "configdir.h"
+#include "filedigest.h"
 #include "updatefilenames.h"
 
 #include <QBuffer>
@@ -16,6 +17,7 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTextCodec>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -33,6 +35,7 @@ constexpr qint64 maxSignatureBytes = 4096;
 // An error page is read for the error it ends with, but only this far.
 constexpr qint64 maxErrorPageBytes = 64 * 1024;
 constexpr int maxRedirects = 10;
+constexpr qint64 readBufferBytes = 256 * 1024;
 
 QString joined(const QString &folder, const QString &name)
 {
@@ -52,6 +55,15 @@ struct ReplyDeleter
 {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
 };
+
+// Removes `path` when it is a link (to anything) or anything else that is
+// not a folder.
+void removeIfNotAFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isDir()))
+        QFile::remove(path);
+}
 
 void makeExecutable(const QString &path)
 {
@@ -140,6 +152,10 @@ QString PacketSpec::maintenancePath() const
 {
     return result().maintenancePath;
 }
+QByteArray PacketSpec::maintenanceDigest() const
+{
+    return result().maintenanceDigest;
+}
 QString PacketSpec::version() const
 {
     return result().version;
@@ -211,12 +227,13 @@ bool PacketSpec::prepare(Result &r)
         r.error = tr("Failed to create target folder: %1").arg(workDir);
         return false;
     }
-    // Only the newest work folder is kept. A link in its place goes as a
-    // link: what it leads to is not ours to clear.
-    if (QFileInfo(updateRoot).isSymLink())
-        QFile::remove(updateRoot);
-    else
-        QDir(updateRoot).removeRecursively();
+    // Only the newest work folder is kept. A link in the place of the data
+    // folder or of "update" goes as a link: what it leads to is not ours to
+    // clear. A plain file named "update" goes too, or no update could ever
+    // be prepared again.
+    removeIfNotAFolder(base);
+    removeIfNotAFolder(updateRoot);
+    QDir(updateRoot).removeRecursively();
     if (!QDir().mkpath(workDir)) {
         r.error = tr("Failed to create target folder: %1").arg(workDir);
         return false;
@@ -246,9 +263,10 @@ bool PacketSpec::prepare(Result &r)
     }
 
     emit statusChanged(tr("Extracting update package..."));
-    if (!extract(verifiedPackage, r.workDir, &r.error))
+    QHash<QString, QByteArray> unpackedDigests;
+    if (!extract(verifiedPackage, r.workDir, &unpackedDigests, &r.error))
         return false;
-    return inspect(r);
+    return inspect(r, unpackedDigests);
 }
 
 bool PacketSpec::fetchAndVerify(const QUrl &url, Result &r, QByteArray *verifiedPackage)
@@ -327,7 +345,13 @@ bool PacketSpec::download(QNetworkAccessManager &manager, const QUrl &url, const
     request.setMaximumRedirectsAllowed(maxRedirects);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
+    // The bytes are signed as they are stored: nothing is to be decoded, and
+    // Qt's own gzip decoding would inflate a small answer in memory without
+    // limit. Asking for the identity encoding turns that decoding off.
+    request.setRawHeader("Accept-Encoding", "identity");
     const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(manager.get(request));
+    // The network is read no faster than the file is written.
+    reply->setReadBufferSize(readBufferBytes);
 
     enum class Stop { None, TooLarge, Stalled, Interrupted, WriteFailed, EndlessErrorPage };
     Stop stop = Stop::None;
@@ -388,6 +412,9 @@ bool PacketSpec::download(QNetworkAccessManager &manager, const QUrl &url, const
     connect(reply.get(), &QNetworkReply::downloadProgress, &loop,
             [&](qint64 bytesReceived, qint64 bytesTotal) {
                 stallTimer.start();
+                // Counted as it arrives, before it is read.
+                if (isPackageBody() && bytesReceived > maxBytes)
+                    stopWith(Stop::TooLarge);
                 emit downloadProgress(bytesReceived, bytesTotal);
             });
     connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -431,7 +458,7 @@ bool PacketSpec::download(QNetworkAccessManager &manager, const QUrl &url, const
 }
 
 bool PacketSpec::extract(const QByteArray &verifiedPackage, const QString &targetFolder,
-                         QString *error)
+                         QHash<QString, QByteArray> *digests, QString *error)
 {
     if (!QDir().mkpath(targetFolder)) {
         *error = tr("Failed to create target folder: %1").arg(targetFolder);
@@ -445,6 +472,7 @@ bool PacketSpec::extract(const QByteArray &verifiedPackage, const QString &targe
                                      [this] { return isInterruptionRequested(); });
     switch (unpacked.status) {
     case UnpackResult::Unpacked:
+        *digests = unpacked.digests;
         return true;
     case UnpackResult::CannotOpen:
         *error = tr("Cannot open update package: %1").arg(unpacked.detail);
@@ -471,7 +499,7 @@ bool PacketSpec::extract(const QByteArray &verifiedPackage, const QString &targe
     return false;
 }
 
-bool PacketSpec::inspect(Result &r)
+bool PacketSpec::inspect(Result &r, const QHash<QString, QByteArray> &unpackedDigests)
 {
     r.appFolder = locateAppFolder(r.workDir, &r.error);
     if (r.appFolder.isEmpty())
@@ -481,9 +509,7 @@ bool PacketSpec::inspect(Result &r)
     if (!readVersionFile(r.versionFilePath, &r.version, &r.softwareVersion, &r.error))
         return false;
 
-    QFile note(r.releaseNotePath);
-    if (note.open(QIODevice::ReadOnly | QIODevice::Text))
-        r.releaseNote = QString::fromUtf8(note.readAll());
+    r.releaseNote = readReleaseNote(r.releaseNotePath);
 
     r.maintenancePath = findMaintenance(r.appFolder, installRoot());
     r.updaterPath = findUpdater(r.appFolder);
@@ -492,10 +518,19 @@ bool PacketSpec::inspect(Result &r)
         return false;
     }
     // Archives made elsewhere carry no execute bits; the package's own
-    // programs get them, the installation's are left as they are.
+    // programs get them, the installation's are left as they are. The
+    // hand-over runs the tool only while it still has the digest taken here.
     const QString workPrefix = r.workDir + QLatin1Char('/');
-    if (r.maintenancePath.startsWith(workPrefix))
+    if (r.maintenancePath.startsWith(workPrefix)) {
         makeExecutable(r.maintenancePath);
+        r.maintenanceDigest = unpackedDigests.value(r.maintenancePath);
+    } else {
+        r.maintenanceDigest = Platform::regularFileSha256(r.maintenancePath);
+    }
+    if (r.maintenanceDigest.isEmpty()) {
+        r.error = tr("The maintenance tool %1 cannot be read.").arg(r.maintenancePath);
+        return false;
+    }
     if (!r.updaterPath.isEmpty())
         makeExecutable(r.updaterPath);
     return true;
@@ -536,8 +571,13 @@ bool PacketSpec::readVersionFile(const QString &path, QString *version, QString 
         *error = tr("Cannot open version file: %1").arg(path);
         return false;
     }
+    const QByteArray contents = file.read(maxVersionFileBytes + 1);
+    if (contents.size() > maxVersionFileBytes) {
+        *error = tr("The version file is larger than %1 bytes.").arg(maxVersionFileBytes);
+        return false;
+    }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(contents, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         *error = tr("Invalid version file: %1").arg(parseError.errorString());
         return false;
@@ -553,7 +593,28 @@ bool PacketSpec::readVersionFile(const QString &path, QString *version, QString 
         *error = tr("The version file does not contain a software version.");
         return false;
     }
+    if (version->size() > maxVersionLength || softwareVersion->size() > maxVersionLength) {
+        *error = tr("The version in the version file is longer than %1 characters.")
+                     .arg(maxVersionLength);
+        return false;
+    }
     return true;
+}
+
+QString PacketSpec::readReleaseNote(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    const QByteArray bytes = file.read(maxReleaseNoteBytes + 1);
+    if (bytes.size() <= maxReleaseNoteBytes)
+        return QString::fromUtf8(bytes);
+    // A character cut in two at the cap is held back by the decoder, not
+    // shown as a replacement mark.
+    const std::unique_ptr<QTextDecoder> decoder(QTextCodec::codecForName("UTF-8")->makeDecoder());
+    return decoder->toUnicode(bytes.left(int(maxReleaseNoteBytes))) + QStringLiteral("\n\n")
+        + tr("[The release note is longer than %1 KiB and was cut here.]")
+              .arg(maxReleaseNoteBytes / 1024);
 }
 
 QString PacketSpec::findMaintenance(const QString &appFolder, const QString &installRoot)

@@ -60,6 +60,9 @@ public:
     QString releaseNotePath() const;
     QString updaterPath() const;
     QString maintenancePath() const;
+    // The SHA-256 of the maintenance tool as it was found: for a tool of the
+    // package, of the bytes unpacked from the verified archive.
+    QByteArray maintenanceDigest() const;
     QString version() const;
     QString softwareVersion() const;
     QString releaseNote() const;
@@ -78,9 +81,19 @@ public:
     // The first non-empty text of "Software", "Corvalis", "GuiVersion" and
     // "Version".
     static QString softwareVersionOf(const QJsonObject &versionFile);
+    // Far above any real one: a version file, a version text and a release
+    // note beyond these come from a broken or hostile package, and would
+    // hold the dialog for minutes.
+    static constexpr qint64 maxVersionFileBytes = 64 * 1024;
+    static constexpr int maxVersionLength = 64;
+    static constexpr qint64 maxReleaseNoteBytes = 64 * 1024;
+
     // Reads "Version" and the software version; false with `error` set.
     static bool readVersionFile(const QString &path, QString *version, QString *softwareVersion,
                                 QString *error);
+    // The release note as UTF-8 text, cut at maxReleaseNoteBytes with a line
+    // that says so; empty when it cannot be read.
+    static QString readReleaseNote(const QString &path);
     // The first maintenance tool of: appFolder/bin, appFolder,
     // installRoot/bin, installRoot; empty when none is there.
     static QString findMaintenance(const QString &appFolder, const QString &installRoot);
@@ -108,6 +121,7 @@ private:
         QString releaseNotePath;
         QString updaterPath;
         QString maintenancePath;
+        QByteArray maintenanceDigest;
         QString version;
         QString softwareVersion;
         QString releaseNote;
@@ -119,8 +133,9 @@ private:
     bool fetchAndVerify(const QUrl &url, Result &r, QByteArray *verifiedPackage);
     bool download(QNetworkAccessManager &manager, const QUrl &url, const QString &target,
                   qint64 maxBytes, QString *error);
-    bool extract(const QByteArray &verifiedPackage, const QString &targetFolder, QString *error);
-    bool inspect(Result &r);
+    bool extract(const QByteArray &verifiedPackage, const QString &targetFolder,
+                 QHash<QString, QByteArray> *digests, QString *error);
+    bool inspect(Result &r, const QHash<QString, QByteArray> &unpackedDigests);
 
     const PreparationOptions m_options;
     mutable QMutex m_mutex;

@@ -3,13 +3,16 @@
 #include "ui_updatedialog.h"
 
 #include "configdir.h"
+#include "filedigest.h"
 #include "messagedialog.h"
 #include "packetspec.h"
+#include "safewrite.h"
 #include "settingsmanager.h"
 #include "updateservice.h"
 #include "versionorder.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMetaMethod>
@@ -55,6 +58,10 @@ UpdateDialog::UpdateDialog(UpdateService *service, QWidget *parent)
     connect(m_form->autoCheckUpdates, &QCheckBox::clicked, this, &UpdateDialog::storeNotifySetting);
     if (service)
         connect(service, &UpdateService::downloadFinished, this, &UpdateDialog::refresh);
+    m_elevatedStart = new Platform::ElevatedStart(this);
+    connect(m_elevatedStart, &Platform::ElevatedStart::started, this, &UpdateDialog::endOwnProcess);
+    connect(m_elevatedStart, &Platform::ElevatedStart::failed, this,
+            &UpdateDialog::onMaintenanceStartFailed);
 
     m_form->softwareVersion->setText(SettingsManager::instance()->guiVersion());
     loadNotifySetting();
@@ -63,9 +70,9 @@ UpdateDialog::UpdateDialog(UpdateService *service, QWidget *parent)
 
 UpdateDialog::~UpdateDialog() = default;
 
-void UpdateDialog::setLauncher(Launcher *launcher)
+void UpdateDialog::setElevatedStartSetup(const Platform::ElevatedStartSetup &setup)
 {
-    m_launcher = launcher ? launcher : &m_elevatedLauncher;
+    m_elevatedStart->setSetup(setup);
 }
 
 void UpdateDialog::showEvent(QShowEvent *event)
@@ -109,13 +116,15 @@ void UpdateDialog::loadNotifySetting()
 
 void UpdateDialog::storeNotifySetting(bool notify)
 {
-    QSettings settings(settingsPath(), QSettings::IniFormat);
-    settings.setValue(QLatin1String(notifyKey), notify);
-    settings.sync();
+    // Settings.ini holds the theme and the update address too: a save that
+    // cannot complete must leave the old file whole.
+    writeIniValueSafely(settingsPath(), QLatin1String(notifyKey), notify);
 }
 
 void UpdateDialog::executeUpdate()
 {
+    if (m_elevatedStart->isRunning())
+        return;
     if (!m_service || !m_service->isValid()) {
         warn(tr("No valid update package is ready."));
         return;
@@ -134,12 +143,27 @@ void UpdateDialog::executeUpdate()
     if (!self || !confirmed)
         return;
 
-    if (!m_launcher->launchElevated(tool, arguments, workingFolder)) {
+    // The tool has lain in a folder this user can write since it was found;
+    // it is started only while it is still a file with the same digest.
+    const QByteArray digest = Platform::regularFileSha256(tool);
+    if (digest.isEmpty() || digest != m_service->maintenanceDigest()) {
+        qWarning().noquote() << QStringLiteral("The maintenance tool %1 is not the file the update "
+                                               "package was checked with; it is not started.")
+                                    .arg(tool);
         warn(tr("Failed to start maintenance with administrator privileges."));
         return;
     }
-    m_form->btnUpdate->setEnabled(false);
-    endOwnProcess();
+    // The system asks for the password now, for as long as the user takes;
+    // the dialog waits without blocking anything and takes no input.
+    setEnabled(false);
+    m_elevatedStart->start(tool, arguments, workingFolder);
+}
+
+void UpdateDialog::onMaintenanceStartFailed(const QString &reason)
+{
+    qWarning().noquote() << reason;
+    setEnabled(true);
+    warn(tr("Failed to start maintenance with administrator privileges."));
 }
 
 void UpdateDialog::warn(const QString &text)
@@ -149,6 +173,7 @@ void UpdateDialog::warn(const QString &text)
 
 void UpdateDialog::endOwnProcess()
 {
+    m_form->btnUpdate->setEnabled(false);
     if (isSignalConnected(QMetaMethod::fromSignal(&UpdateDialog::quitRequested)))
         emit quitRequested();
     else

@@ -5,7 +5,7 @@
 // and, once the user confirms, hands over to the package's maintenance tool.
 
 #include "dialog.h"
-#include "launcher.h"
+#include "elevatedstart.h"
 
 #include <QPointer>
 
@@ -28,8 +28,8 @@ public:
     explicit UpdateDialog(UpdateService *service, QWidget *parent = nullptr);
     ~UpdateDialog() override;
 
-    // Not owned; null restores the platform's elevated start.
-    void setLauncher(Launcher *launcher);
+    // How the maintenance tool is started; this system's by default.
+    void setElevatedStartSetup(const Platform::ElevatedStartSetup &setup);
 
     // Shows the package when it is newer than the running version, else
     // resets the target; leaves everything as it is while the service is
@@ -44,9 +44,9 @@ public slots:
     void executeUpdate();
 
 signals:
-    // The maintenance tool has started and waits for this program to end:
-    // the receiver ends it through its orderly exit. With no receiver the
-    // event loop is ended directly.
+    // The maintenance tool runs with administrator rights and waits for this
+    // program to end: the receiver ends it through its orderly exit. With no
+    // receiver the event loop is ended directly.
     void quitRequested();
 
 protected:
@@ -54,13 +54,13 @@ protected:
 
 private:
     void warn(const QString &text);
+    void onMaintenanceStartFailed(const QString &reason);
     void endOwnProcess();
 
     std::unique_ptr<Ui::UpdateDialog> m_form;
     QPointer<UpdateService> m_service;
     QString m_installRoot;
-    ElevatedLauncher m_elevatedLauncher;
-    Launcher *m_launcher = &m_elevatedLauncher;
+    Platform::ElevatedStart *m_elevatedStart = nullptr;
 };
 
 } // namespace Update

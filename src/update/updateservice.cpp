@@ -69,6 +69,7 @@ void UpdateService::onValidChanged()
         m_softwareVersion = m_spec->softwareVersion();
         m_releaseNote = m_spec->releaseNote();
         m_maintenancePath = m_spec->maintenancePath();
+        m_maintenanceDigest = m_spec->maintenanceDigest();
         m_updaterPath = m_spec->updaterPath();
         m_appFolder = m_spec->appFolder();
     } else {

@@ -35,6 +35,8 @@ public:
     QString softwareVersion() const { return m_softwareVersion; }
     QString releaseNote() const { return m_releaseNote; }
     QString maintenancePath() const { return m_maintenancePath; }
+    // The maintenance tool's SHA-256 as the preparation found it.
+    QByteArray maintenanceDigest() const { return m_maintenanceDigest; }
     QString updaterPath() const { return m_updaterPath; }
     QString appFolder() const { return m_appFolder; }
 
@@ -55,6 +57,7 @@ private:
     QString m_softwareVersion;
     QString m_releaseNote;
     QString m_maintenancePath;
+    QByteArray m_maintenanceDigest;
     QString m_updaterPath;
     QString m_appFolder;
 };

@@ -1,19 +1,106 @@
+// The elevated start of the update hand-over, run for real: the built
+// hand-over program, a stand-in pkexec on PATH that refuses orphaned callers
+// and dies with its parent as the real one does, and a maintenance tool that
+// notes how it was started.
+
 #include "elevatedstart.h"
+#include "handoverfixture.h"
 #include "updatefilenames.h"
 
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
+using Platform::ElevatedStart;
+using Platform::ElevatedStartSetup;
 using Platform::StartCommand;
+
+namespace {
+
+const char childFlag[] = "--hand-over-as-child";
+
+// The three arguments of a hand-over: an empty updater, and folders with
+// blanks and quotes that a command line would split.
+QStringList toolArguments(const QString &root)
+{
+    return {QString(), root + QStringLiteral("/update/1 2/App \"x\""),
+            root + QStringLiteral("/opt/my corvalis")};
+}
+
+struct Recorded
+{
+    QString folder;
+    QStringList arguments;
+    qint64 session = 0;
+    qint64 pid = 0;
+};
+
+Recorded readRecord(const QString &path)
+{
+    QFile file(path);
+    Recorded recorded;
+    if (!file.open(QIODevice::ReadOnly))
+        return recorded;
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    lines.removeAll(QString());
+    if (lines.size() < 2)
+        return recorded;
+    recorded.folder = lines.takeFirst();
+    const QStringList session = lines.takeLast().split(QLatin1Char(' '));
+    if (session.size() == 4) {
+        recorded.session = session.at(1).toLongLong();
+        recorded.pid = session.at(3).toLongLong();
+    }
+    for (const QString &line : qAsConst(lines))
+        recorded.arguments.append(line.mid(1, line.size() - 2));
+    return recorded;
+}
+
+// The hand-over as the program makes it, in a process of its own that ends
+// as soon as the tool is reported running.
+int handOverAsChild(const QString &tool, const QStringList &arguments)
+{
+    ElevatedStart start(HandOverFixture::unprivilegedSetup());
+    int exitCode = 3;
+    QObject::connect(&start, &ElevatedStart::started, [&] {
+        exitCode = 0;
+        QCoreApplication::quit();
+    });
+    QObject::connect(&start, &ElevatedStart::failed, [&](const QString &reason) {
+        QTextStream(stderr) << reason << '\n';
+        exitCode = 1;
+        QCoreApplication::quit();
+    });
+    start.start(tool, arguments, QFileInfo(tool).absolutePath());
+    QCoreApplication::exec();
+    return exitCode;
+}
+
+} // namespace
 
 class TestElevatedStart : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void startCommand_data();
     void startCommand();
+    void handOver_data();
+    void handOver();
+    void theToolOutlivesTheProgram();
     void updateFileNames();
 };
+
+void TestElevatedStart::initTestCase()
+{
+    HandOverFixture::putStandInPkexecOnPath();
+    QVERIFY(QFileInfo(QStringLiteral(CORVALIS_HANDOVER_PROGRAM)).isExecutable());
+    QCOMPARE(Platform::findPkexec(), QStringLiteral(STANDIN_PKEXEC_DIR "/pkexec"));
+}
 
 void TestElevatedStart::startCommand_data()
 {
@@ -22,14 +109,16 @@ void TestElevatedStart::startCommand_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("arguments");
 
-    const QStringList toolArguments
-        = {QString(), QStringLiteral("/data/update/1 2/App"), QStringLiteral("/opt/corvalis")};
+    const QString handOver = QStringLiteral("/opt/corvalis/bin/corvalis-handover");
     const QString tool = QStringLiteral("/data/update/1 2/App/bin/maintenance");
+    const QStringList handOverArguments
+        = QStringList {QStringLiteral("/data/update/1 2/App/bin"), tool}
+        + toolArguments(QStringLiteral("/data"));
     QTest::newRow("not elevated, pkexec present")
         << false << "/usr/bin/pkexec"
-        << "/usr/bin/pkexec" << (QStringList {tool} + toolArguments);
-    QTest::newRow("already elevated") << true << "/usr/bin/pkexec" << tool << toolArguments;
-    QTest::newRow("no pkexec") << false << "" << tool << toolArguments;
+        << "/usr/bin/pkexec" << (QStringList {handOver} + handOverArguments);
+    QTest::newRow("already elevated") << true << "/usr/bin/pkexec" << handOver << handOverArguments;
+    QTest::newRow("no pkexec") << false << "" << handOver << handOverArguments;
 }
 
 void TestElevatedStart::startCommand()
@@ -39,13 +128,144 @@ void TestElevatedStart::startCommand()
     QFETCH(QString, program);
     QFETCH(QStringList, arguments);
 
-    const QStringList toolArguments
-        = {QString(), QStringLiteral("/data/update/1 2/App"), QStringLiteral("/opt/corvalis")};
+    ElevatedStartSetup setup;
+    setup.handOverProgram = QStringLiteral("/opt/corvalis/bin/corvalis-handover");
+    setup.pkexec = pkexec;
+    setup.elevated = elevated;
     const StartCommand command = Platform::elevatedStartCommand(
-        QStringLiteral("/data/update/1 2/App/bin/maintenance"), toolArguments, elevated, pkexec);
+        QStringLiteral("/data/update/1 2/App/bin/maintenance"),
+        toolArguments(QStringLiteral("/data")), QStringLiteral("/data/update/1 2/App/bin"), setup);
     QCOMPARE(command.program, program);
     // Every argument, the empty one included, stays one argument as it is.
     QCOMPARE(command.arguments, arguments);
+}
+
+void TestElevatedStart::handOver_data()
+{
+    QTest::addColumn<QString>("answer"); // the user's answer to the password prompt
+    QTest::addColumn<QString>("pkexec"); // "stand-in", "none", "broken"
+    QTest::addColumn<bool>("elevated");
+    QTest::addColumn<bool>("toolRunnable");
+    QTest::addColumn<bool>("started");
+
+    QTest::newRow("accepted") << "accept"
+                              << "stand-in" << false << true << true;
+    QTest::newRow("declined") << "decline"
+                              << "stand-in" << false << true << false;
+    QTest::newRow("no authentication agent") << "fail"
+                                             << "stand-in" << false << true << false;
+    QTest::newRow("pkexec cannot be started") << "accept"
+                                              << "broken" << false << true << false;
+    QTest::newRow("accepted, but the tool cannot run") << "accept"
+                                                       << "stand-in" << false << false << false;
+    QTest::newRow("already elevated: no prompt") << "decline"
+                                                 << "stand-in" << true << true << true;
+    QTest::newRow("no pkexec: started as the user") << "decline"
+                                                    << "none" << false << true << true;
+}
+
+void TestElevatedStart::handOver()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, pkexec);
+    QFETCH(bool, elevated);
+    QFETCH(bool, toolRunnable);
+    QFETCH(bool, started);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString toolFolder = dir.filePath(QStringLiteral("update/1 2/App/bin"));
+    const QString tool = toolFolder + QStringLiteral("/maintenance");
+    QVERIFY(HandOverFixture::writeTool(tool));
+    if (!toolRunnable)
+        QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner));
+    const QString log = dir.filePath(QStringLiteral("prompts.log"));
+    qputenv("STANDIN_PKEXEC_LOG", QFile::encodeName(log));
+    qputenv("STANDIN_PKEXEC_ANSWER", answer.toLatin1());
+    const auto restore = qScopeGuard([] {
+        qunsetenv("STANDIN_PKEXEC_LOG");
+        qunsetenv("STANDIN_PKEXEC_ANSWER");
+    });
+
+    ElevatedStartSetup setup = HandOverFixture::unprivilegedSetup();
+    setup.elevated = elevated;
+    if (pkexec == QLatin1String("none")) {
+        setup.pkexec.clear();
+    } else if (pkexec == QLatin1String("broken")) {
+        setup.pkexec = dir.filePath(QStringLiteral("pkexec"));
+        QVERIFY(HandOverFixture::writeTool(setup.pkexec));
+        QVERIFY(QFile::setPermissions(setup.pkexec, QFile::ReadOwner));
+    }
+    ElevatedStart start(setup);
+    QSignalSpy startedSpy(&start, &ElevatedStart::started);
+    QSignalSpy failedSpy(&start, &ElevatedStart::failed);
+    const QStringList arguments = toolArguments(dir.path());
+    start.start(tool, arguments, toolFolder);
+    QVERIFY(start.isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(startedSpy.size() + failedSpy.size() > 0, 30000);
+    QVERIFY(!start.isRunning());
+    QCOMPARE(startedSpy.size(), started ? 1 : 0);
+    QCOMPARE(failedSpy.size(), started ? 0 : 1);
+    if (!started) {
+        const QString reason = failedSpy.first().first().toString();
+        QVERIFY2(reason.startsWith(tool + QStringLiteral(" was not started: ")),
+                 qPrintable(reason));
+    }
+
+    // The prompt is asked by a pkexec whose parent is this live process.
+    QFile prompts(log);
+    const bool prompted = pkexec == QLatin1String("stand-in") && !elevated;
+    if (prompted) {
+        QVERIFY(prompts.open(QIODevice::ReadOnly));
+        QCOMPARE(prompts.readAll(),
+                 QByteArray("prompt parent ")
+                     + QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+    } else {
+        QVERIFY(!prompts.exists());
+    }
+
+    // Reported running means running: the tool has noted itself, in its own
+    // folder and session, with the three arguments as given.
+    const QString ran = toolFolder + QStringLiteral("/ran.txt");
+    if (!started) {
+        QVERIFY(!QFile::exists(ran));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ran), 30000);
+    const Recorded recorded = readRecord(ran);
+    QCOMPARE(recorded.folder, toolFolder);
+    QCOMPARE(recorded.arguments, arguments);
+    QVERIFY(recorded.pid > 0);
+    QCOMPARE(recorded.session, recorded.pid);
+}
+
+void TestElevatedStart::theToolOutlivesTheProgram()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString tool = dir.filePath(QStringLiteral("App/bin/maintenance"));
+    QVERIFY(HandOverFixture::writeTool(tool));
+    QFile waitForGo(dir.filePath(QStringLiteral("App/bin/wait-for-go")));
+    QVERIFY(waitForGo.open(QIODevice::WriteOnly));
+    waitForGo.close();
+
+    // The program hands over and ends the moment the tool is reported
+    // running: pkexec's parent-death signal and the program's pipes go.
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QCoreApplication::applicationFilePath(),
+                  QStringList {QString::fromLatin1(childFlag), tool} + toolArguments(dir.path()));
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("App/bin/ran.txt"))), 30000);
+
+    // Only now may the tool go on; it is still there to do so.
+    QFile go(dir.filePath(QStringLiteral("App/bin/go")));
+    QVERIFY(go.open(QIODevice::WriteOnly));
+    go.close();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("App/bin/survived.txt"))),
+                             30000);
 }
 
 void TestElevatedStart::updateFileNames()
@@ -59,5 +279,17 @@ void TestElevatedStart::updateFileNames()
 #endif
 }
 
-QTEST_GUILESS_MAIN(TestElevatedStart)
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], childFlag) == 0) {
+        QStringList arguments;
+        for (int i = 3; i < argc; ++i)
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+        return handOverAsChild(QString::fromLocal8Bit(argv[2]), arguments);
+    }
+    TestElevatedStart test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_elevatedstart.moc"

@@ -5,8 +5,10 @@
 
 #include "hubtestsupport.h"
 #include "safewrite.h"
+#include "updatedialog.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
 #include <QProcess>
 #include <QtTest>
 
@@ -34,6 +36,9 @@ int writeAsChild(const QString &what, const QString &appDir)
     } else if (what == QLatin1String("powerOn")) {
         TestHub hub;
         hub.setPowerOnState(QStringLiteral("Last State"));
+    } else if (what == QLatin1String("notify")) {
+        Update::UpdateDialog dialog(nullptr);
+        dialog.findChild<QCheckBox *>(QStringLiteral("autoCheckUpdates"))->click();
     } else {
         return 2;
     }
@@ -48,6 +53,10 @@ public:
     explicit FileSizeLimitedProcess(rlim_t limit)
         : m_limit(limit)
     {
+        // The update dialog's child needs a GUI, and there is no display.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        setProcessEnvironment(environment);
     }
 
 protected:
@@ -83,6 +92,7 @@ void TestSafeWrite::failedSaveKeepsThePreviousFile_data()
     QTest::newRow("continuous_settings.json") << "json" << jsonName;
     QTest::newRow("Settings.ini") << "ini" << iniName;
     QTest::newRow("power_on_state.ini") << "powerOn" << powerOnName;
+    QTest::newRow("Settings.ini, the update dialog's Notify") << "notify" << iniName;
 }
 
 void TestSafeWrite::failedSaveKeepsThePreviousFile()
@@ -94,10 +104,10 @@ void TestSafeWrite::failedSaveKeepsThePreviousFile()
     if (what == QLatin1String("json")) {
         TestHub hub;
         hub.setOffset(1.5); // the document as the program writes it
-    } else if (what == QLatin1String("ini")) {
+    } else if (what == QLatin1String("ini") || what == QLatin1String("notify")) {
         folder.write(fileName,
                      "[APP]\nQuakeTime=7\nTheme=Dark\n\n[Debug]\nRecordDeviceHistory=true\n\n"
-                     "[Graph]\nMaxRenderPoints=20000\n\n[Update]\nnotify=true\n"
+                     "[Graph]\nMaxRenderPoints=20000\n\n[Update]\n"
                      "url=http://updates.example.invalid/corvalis/packages/latest/package.zip\n");
     } else if (what == QLatin1String("powerOn")) {
         folder.write(fileName,
@@ -114,7 +124,7 @@ void TestSafeWrite::failedSaveKeepsThePreviousFile()
     // An INI file may grow by a byte: the copy of the old text that the new
     // one is composed in fits (and so does the lock file QSettings takes),
     // the new text does not.
-    const rlim_t limit = what.endsWith(QLatin1String("ini")) || what == QLatin1String("powerOn")
+    const rlim_t limit = what != QLatin1String("file") && what != QLatin1String("json")
         ? rlim_t(before.size() + 1)
         : rlim_t(100);
     FileSizeLimitedProcess child(limit);
@@ -148,9 +158,11 @@ void TestSafeWrite::missingFolderFailsWithWarning()
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    if (argc == 4 && qstrcmp(argv[1], childFlag) == 0)
+    if (argc == 4 && qstrcmp(argv[1], childFlag) == 0) {
+        QApplication app(argc, argv);
         return writeAsChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QCoreApplication app(argc, argv);
     TestSafeWrite test;
     return QTest::qExec(&test, argc, argv);
 }

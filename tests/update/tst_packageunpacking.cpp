@@ -1,6 +1,7 @@
 #include "testpackages.h"
 #include "zipunpack.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -123,6 +124,17 @@ void TestPackageUnpacking::unpacksFilesWithTheirTimesAndModes()
     const QFileInfo shared(target + QStringLiteral("/App/shared.txt"));
     QVERIFY(!(shared.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)));
     QVERIFY(shared.permissions() & QFileDevice::ReadOther);
+    // Each file's digest is that of the bytes written.
+    const auto sha256 = [](const QByteArray &bytes) {
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    };
+    const QString root = QDir::cleanPath(QFileInfo(target).absoluteFilePath());
+    QCOMPARE(result.digests,
+             (QHash<QString, QByteArray>({
+                 {root + QStringLiteral("/App/version.json"), sha256("{}")},
+                 {root + QStringLiteral("/App/bin/maintenance"), sha256("#!/bin/sh\n")},
+                 {root + QStringLiteral("/App/shared.txt"), sha256("x")},
+             })));
 
     // An archive without Unix modes, as made on Windows, unpacks readable.
     const QString windowsArchive = scratch.filePath(QStringLiteral("windows.zip"));

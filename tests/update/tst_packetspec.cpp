@@ -3,6 +3,7 @@
 #include "testhttpserver.h"
 #include "testpackages.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -83,10 +84,13 @@ private slots:
     void onlyTheNewestWorkFolderIsKept();
     void installedMaintenanceToolServesAPackageWithoutOne();
     void leavesAFolderItDoesNotOwnAlone();
-    void aLinkNamedUpdateIsNotFollowed();
+    void whatStandsInTheWorkFolderPlaceGoes_data();
+    void whatStandsInTheWorkFolderPlaceGoes();
 
     void versionFileRules_data();
     void versionFileRules();
+    void releaseNoteIsCutAtItsCap_data();
+    void releaseNoteIsCutAtItsCap();
     void applicationFolder_data();
     void applicationFolder();
     void maintenanceSearchOrder_data();
@@ -262,6 +266,8 @@ void TestPacketSpec::preparesASignedPackage()
     QCOMPARE(spec.releaseNote(), releaseNoteText);
     QCOMPARE(spec.maintenancePath(), app + QStringLiteral("/bin/maintenance"));
     QVERIFY(QFileInfo(spec.maintenancePath()).isExecutable());
+    QCOMPARE(spec.maintenanceDigest(),
+             QCryptographicHash::hash("#!/bin/sh\nexit 0\n", QCryptographicHash::Sha256));
     QCOMPARE(spec.updaterPath(), app + QStringLiteral("/updater/Updater_1"));
     QCOMPARE(spec.url(), url);
 }
@@ -548,6 +554,8 @@ void TestPacketSpec::installedMaintenanceToolServesAPackageWithoutOne()
     QVERIFY(prepare(spec, m_server->url(QStringLiteral("/Corvalis.zip"))));
     QVERIFY2(spec.isValid(), qPrintable(spec.error()));
     QCOMPARE(spec.maintenancePath(), QDir::cleanPath(installed));
+    QCOMPARE(spec.maintenanceDigest(),
+             QCryptographicHash::hash("#!/bin/sh\n", QCryptographicHash::Sha256));
     // The installation's own files are not touched.
     QCOMPARE(QFile::permissions(installed), before);
 }
@@ -573,23 +581,51 @@ void TestPacketSpec::leavesAFolderItDoesNotOwnAlone()
     QVERIFY(m_server->requests().isEmpty());
 }
 
-void TestPacketSpec::aLinkNamedUpdateIsNotFollowed()
+void TestPacketSpec::whatStandsInTheWorkFolderPlaceGoes_data()
 {
-    // "update" in the data folder is a link to a folder of the user's.
+    QTest::addColumn<QString>("link"); // relative to the temporary folder
+    QTest::addColumn<QString>("plainFile");
+
+    QTest::newRow("a link named update") << "local data/update"
+                                         << "";
+    QTest::newRow("a data folder that is a link") << "local data"
+                                                  << "";
+    QTest::newRow("a plain file named update") << ""
+                                               << "local data/update";
+}
+
+void TestPacketSpec::whatStandsInTheWorkFolderPlaceGoes()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, plainFile);
+
+    // The link leads to a folder of the user's, with an "update" of its own.
     const QString elsewhere = m_dir->filePath(QStringLiteral("elsewhere"));
-    QVERIFY(writeFile(elsewhere + QStringLiteral("/keep.txt"), "mine"));
+    const QStringList mine
+        = {elsewhere + QStringLiteral("/keep.txt"), elsewhere + QStringLiteral("/update/keep.txt")};
+    for (const QString &path : mine)
+        QVERIFY(writeFile(path, "mine"));
     QVERIFY(QDir().mkpath(m_workBase));
-    QVERIFY(QFile::link(elsewhere, m_workBase + QStringLiteral("/update")));
+    if (!link.isEmpty()) {
+        QDir(m_dir->filePath(link)).removeRecursively();
+        QVERIFY(QFile::link(elsewhere, m_dir->filePath(link)));
+    }
+    if (!plainFile.isEmpty())
+        QVERIFY(writeFile(m_dir->filePath(plainFile), "not a folder"));
     serveSigned(QStringLiteral("/Corvalis.zip"), TestPackages::standardPackage());
 
     PacketSpec spec(options());
     QVERIFY(prepare(spec, m_server->url(QStringLiteral("/Corvalis.zip"))));
     QVERIFY2(spec.isValid(), qPrintable(spec.error()));
-    // The link is replaced by a folder of our own; what it led to is intact.
-    const QFileInfo updateRoot(m_workBase + QStringLiteral("/update"));
-    QVERIFY(updateRoot.isDir());
-    QVERIFY(!updateRoot.isSymLink());
-    QCOMPARE(filesUnder(elsewhere), QStringList(elsewhere + QStringLiteral("/keep.txt")));
+    // What a link led to is intact; folders of our own stand in its place.
+    QStringList left = filesUnder(elsewhere);
+    left.sort();
+    QCOMPARE(left, mine);
+    for (const QString &path : {m_workBase, m_workBase + QStringLiteral("/update")}) {
+        const QFileInfo folder(path);
+        QVERIFY2(folder.isDir() && !folder.isSymLink(), qPrintable(path));
+    }
+    QVERIFY(spec.workDir().startsWith(m_workBase + QStringLiteral("/update/")));
 }
 
 void TestPacketSpec::versionFileRules_data()
@@ -636,6 +672,24 @@ void TestPacketSpec::versionFileRules_data()
     QTest::newRow("missing file") << QByteArray() << ""
                                   << ""
                                   << "Cannot open version file:";
+    const QByteArray longest(PacketSpec::maxVersionLength, '9');
+    QTest::newRow("version as long as allowed") << QByteArray("{\"Software\": \"" + longest + "\"}")
+                                                << "" << QString::fromLatin1(longest) << "";
+    QTest::newRow("version one character too long")
+        << QByteArray("{\"Software\": \"" + longest + "1\"}") << ""
+        << ""
+        << "The version in the version file is longer than 64 characters.";
+    QTest::newRow("Version one character too long")
+        << QByteArray("{\"Software\": \"1.0.9\", \"Version\": \"" + longest + "1\"}") << ""
+        << ""
+        << "The version in the version file is longer than 64 characters.";
+    // A valid file, padded past the cap by a key nobody reads.
+    QTest::newRow("version file larger than its cap")
+        << QByteArray("{\"Software\": \"1.0.9\", \"pad\": \""
+                      + QByteArray(int(PacketSpec::maxVersionFileBytes), ' ') + "\"}")
+        << ""
+        << ""
+        << "The version file is larger than 65536 bytes.";
 }
 
 void TestPacketSpec::versionFileRules()
@@ -659,6 +713,36 @@ void TestPacketSpec::versionFileRules()
     } else {
         QVERIFY2(readError.startsWith(error), qPrintable(readError));
     }
+}
+
+void TestPacketSpec::releaseNoteIsCutAtItsCap_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("shown");
+
+    const int cap = int(PacketSpec::maxReleaseNoteBytes);
+    const QString cutLine
+        = QStringLiteral("\n\n[The release note is longer than 64 KiB and was cut here.]");
+    QTest::newRow("short") << releaseNoteText.toUtf8() << releaseNoteText;
+    QTest::newRow("as long as allowed") << QByteArray(cap, 'a') << QString(cap, QLatin1Char('a'));
+    QTest::newRow("one byte longer")
+        << QByteArray(cap + 1, 'a') << QString(cap, QLatin1Char('a')) + cutLine;
+    // "更" takes three bytes, of which the cap keeps two: the character goes
+    // whole.
+    QTest::newRow("a character across the cap")
+        << QByteArray(cap - 2, 'a') + QString::fromUtf8("更清晰").toUtf8()
+        << QString(cap - 2, QLatin1Char('a')) + cutLine;
+    QTest::newRow("a line of 8 MiB")
+        << QByteArray(8 * 1024 * 1024, 'x') << QString(cap, QLatin1Char('x')) + cutLine;
+}
+
+void TestPacketSpec::releaseNoteIsCutAtItsCap()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, shown);
+    const QString path = m_dir->filePath(QStringLiteral("releasenote.txt"));
+    QVERIFY(writeFile(path, contents));
+    QCOMPARE(PacketSpec::readReleaseNote(path), shown);
 }
 
 void TestPacketSpec::applicationFolder_data()

@@ -1,5 +1,6 @@
 #include "configdir.h"
 #include "controlsresources.h"
+#include "handoverfixture.h"
 #include "messagedialog.h"
 #include "modaldriver.h"
 #include "settingsmanager.h"
@@ -29,29 +30,6 @@ using Update::UpdateDialog;
 using Update::UpdateService;
 
 namespace {
-
-// Records every start it is asked for and answers as told; never starts
-// anything.
-class RecordingLauncher : public Update::Launcher
-{
-public:
-    struct Call
-    {
-        QString program;
-        QStringList arguments;
-        QString workingFolder;
-    };
-
-    bool launchElevated(const QString &program, const QStringList &arguments,
-                        const QString &workingFolder) override
-    {
-        calls.append({program, arguments, workingFolder});
-        return succeeds;
-    }
-
-    bool succeeds = true;
-    QVector<Call> calls;
-};
 
 template<typename T> T *child(QWidget *dialog, const char *name)
 {
@@ -115,7 +93,11 @@ void TestUpdateDialog::initTestCase()
     QCOMPARE(SettingsManager::instance()->guiVersion(), QStringLiteral("1.0.8"));
     QVERIFY(m_server.start());
 
-    serve(QStringLiteral("/newer/Corvalis.zip"), TestPackages::standardEntries("1.0.9"));
+    // Its maintenance tool notes how it was started (handoverfixture.h).
+    QVector<Entry> newer = TestPackages::standardEntries("1.0.9");
+    QVERIFY(newer.at(2).path.endsWith(QStringLiteral("/bin/maintenance")));
+    newer[2].data = HandOverFixture::recordingToolScript();
+    serve(QStringLiteral("/newer/Corvalis.zip"), newer);
     serve(QStringLiteral("/same/Corvalis.zip"), TestPackages::standardEntries("1.0.8"));
     QVector<Entry> withoutNote = TestPackages::standardEntries("1.0.10");
     withoutNote.removeAt(1);
@@ -337,23 +319,38 @@ void TestUpdateDialog::notifyIsStoredAtOnce()
 void TestUpdateDialog::handOver_data()
 {
     QTest::addColumn<bool>("confirm");
-    QTest::addColumn<bool>("launchSucceeds");
-    QTest::addColumn<int>("launches");
+    QTest::addColumn<QString>("tamper"); // what a process of the user does to the tool
+    QTest::addColumn<QString>("answer"); // the user's answer to the password prompt
+    QTest::addColumn<bool>("prompted");
     QTest::addColumn<QString>("warning");
     QTest::addColumn<int>("quits");
 
-    QTest::newRow("declined") << false << true << 0 << "" << 0;
-    QTest::newRow("start failed") << true << false << 1
-                                  << "Failed to start maintenance with administrator privileges."
-                                  << 0;
-    QTest::newRow("started") << true << true << 1 << "" << 1;
+    const QString failed
+        = QStringLiteral("Failed to start maintenance with administrator privileges.");
+    QTest::newRow("not confirmed") << false << ""
+                                   << "accept" << false << "" << 0;
+    QTest::newRow("rights refused") << true << ""
+                                    << "decline" << true << failed << 0;
+    QTest::newRow("no authentication agent") << true << ""
+                                             << "fail" << true << failed << 0;
+    QTest::newRow("started") << true << ""
+                             << "accept" << true << "" << 1;
+    QTest::newRow("tool replaced") << true << "replace"
+                                   << "accept" << false << failed << 0;
+    QTest::newRow("tool grown by a byte") << true << "append"
+                                          << "accept" << false << failed << 0;
+    QTest::newRow("tool replaced by a link to its own copy") << true << "link"
+                                                             << "accept" << false << failed << 0;
+    QTest::newRow("tool removed") << true << "remove"
+                                  << "accept" << false << failed << 0;
 }
 
 void TestUpdateDialog::handOver()
 {
     QFETCH(bool, confirm);
-    QFETCH(bool, launchSucceeds);
-    QFETCH(int, launches);
+    QFETCH(QString, tamper);
+    QFETCH(QString, answer);
+    QFETCH(bool, prompted);
     QFETCH(QString, warning);
     QFETCH(int, quits);
 
@@ -361,13 +358,41 @@ void TestUpdateDialog::handOver()
     QVERIFY(service);
     QVERIFY(service->isValid());
     UpdateDialog dialog(service.get());
-    RecordingLauncher launcher;
-    launcher.succeeds = launchSucceeds;
-    dialog.setLauncher(&launcher);
+    dialog.setElevatedStartSetup(HandOverFixture::unprivilegedSetup());
+    const QString prompts = m_dir.filePath(QStringLiteral("prompts.log"));
+    QFile::remove(prompts);
+    qputenv("STANDIN_PKEXEC_LOG", QFile::encodeName(prompts));
+    qputenv("STANDIN_PKEXEC_ANSWER", answer.toLatin1());
+    const auto restore = qScopeGuard([] {
+        qunsetenv("STANDIN_PKEXEC_LOG");
+        qunsetenv("STANDIN_PKEXEC_ANSWER");
+    });
     QSignalSpy quit(&dialog, &UpdateDialog::quitRequested);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(updateButton(dialog)->isEnabled());
+
+    // Between the preparation and the press of Update.
+    const QString tool = service->maintenancePath();
+    QFile toolFile(tool);
+    QVERIFY(toolFile.open(QIODevice::ReadOnly));
+    const QByteArray checked = toolFile.readAll();
+    toolFile.close();
+    const QString copy = tool + QStringLiteral(".copy");
+    if (tamper == QLatin1String("replace")) {
+        QVERIFY(QFile::remove(tool));
+        QVERIFY(HandOverFixture::writeTool(tool, "#!/bin/sh\necho replaced\n"));
+    } else if (tamper == QLatin1String("append")) {
+        QVERIFY(toolFile.open(QIODevice::Append));
+        QCOMPARE(toolFile.write("\n"), qint64(1));
+        toolFile.close();
+    } else if (tamper == QLatin1String("link")) {
+        QVERIFY(QFile::rename(tool, copy));
+        QVERIFY(QFile::link(copy, tool));
+        QCOMPARE(QFile(tool).size(), qint64(checked.size()));
+    } else if (tamper == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(tool));
+    }
 
     QString question;
     QString questionTitle;
@@ -394,24 +419,39 @@ void TestUpdateDialog::handOver()
     warningReader.start();
 
     QTest::mouseClick(updateButton(dialog), Qt::LeftButton);
-
     QCOMPARE(questionTitle, QStringLiteral("Info"));
     QCOMPARE(question,
              QStringLiteral("The application will close and the update will start. Continue?"));
-    QCOMPARE(launcher.calls.size(), launches);
+    // The prompt's answer comes while the dialog waits, taking no input.
+    if (prompted) {
+        QVERIFY(!dialog.isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!warned.isEmpty() || !quit.isEmpty(), 30000);
+    }
+    QCOMPARE(QFile::exists(prompts), prompted);
     QCOMPARE(warned, warning);
     if (!warning.isEmpty())
         QCOMPARE(warnedTitle, QStringLiteral("Update"));
     QCOMPARE(quit.size(), quits);
-    if (launches) {
-        const RecordingLauncher::Call &call = launcher.calls.first();
-        QCOMPARE(call.program, service->maintenancePath());
-        QCOMPARE(call.arguments,
-                 QStringList({service->updaterPath(), service->appFolder(),
-                              QDir::cleanPath(m_dir.filePath(QStringLiteral("app")))}));
-        QCOMPARE(call.workingFolder, service->appFolder() + QStringLiteral("/bin"));
+
+    const QString ran = QFileInfo(tool).absolutePath() + QStringLiteral("/ran.txt");
+    if (quits) {
+        // The tool runs in its own folder with the three arguments.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ran), 30000);
+        QFile record(ran);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(record.readAll()).split(QLatin1Char('\n'));
+        QCOMPARE(lines.mid(0, 4),
+                 QStringList({QFileInfo(tool).absolutePath(),
+                              QLatin1Char('[') + service->updaterPath() + QLatin1Char(']'),
+                              QLatin1Char('[') + service->appFolder() + QLatin1Char(']'),
+                              QLatin1Char('[') + QDir::cleanPath(m_dir.filePath("app"))
+                                  + QLatin1Char(']')}));
+        QCOMPARE(QFileInfo(tool).absolutePath(), service->appFolder() + QStringLiteral("/bin"));
+    } else {
+        QVERIFY(!QFile::exists(ran));
     }
     // Declined or failed, the dialog stays ready for another try.
+    QVERIFY(dialog.isEnabled() || quits);
     QCOMPARE(updateButton(dialog)->isEnabled(), quits == 0);
 }
 
@@ -419,10 +459,13 @@ void TestUpdateDialog::noReadyPackageStartsNothing()
 {
     const auto failed = preparedService(QStringLiteral("/missing/Corvalis.zip"));
     QVERIFY(failed);
+    const QString prompts = m_dir.filePath(QStringLiteral("prompts.log"));
+    QFile::remove(prompts);
+    qputenv("STANDIN_PKEXEC_LOG", QFile::encodeName(prompts));
+    const auto restore = qScopeGuard([] { qunsetenv("STANDIN_PKEXEC_LOG"); });
     for (UpdateService *service : {static_cast<UpdateService *>(nullptr), failed.get()}) {
         UpdateDialog dialog(service);
-        RecordingLauncher launcher;
-        dialog.setLauncher(&launcher);
+        dialog.setElevatedStartSetup(HandOverFixture::unprivilegedSetup());
         QString warned;
         ModalDriver::whenModal<QMessageBox>([&](QMessageBox *box) {
             warned = box->text();
@@ -430,7 +473,7 @@ void TestUpdateDialog::noReadyPackageStartsNothing()
         });
         dialog.executeUpdate();
         QCOMPARE(warned, QStringLiteral("No valid update package is ready."));
-        QVERIFY(launcher.calls.isEmpty());
+        QVERIFY(!QFile::exists(prompts));
     }
 }
 
