@@ -80,6 +80,8 @@ private slots:
     void rootsOpenTheFirstLocalRoot();
     void openFileConfirmNeedsAnExistingFile();
     void openFolderConfirmsTheFolderShown();
+    void openNeverChoosesWhatLeadsOut_data();
+    void openNeverChoosesWhatLeadsOut();
     void confirmAcceptsThenCallsBack();
     void closeButtonCancelsLikeCancel();
     void touchEndingOutsideTheCloseButtonDoesNotCancel();
@@ -92,6 +94,7 @@ private slots:
     void saveReportsTheChosenFile();
     void selectedFilePathStaysInTheFolder_data();
     void selectedFilePathStaysInTheFolder();
+    void saveRefusesANameThatLeadsOut();
     void saveMinimum_data();
     void saveMinimum();
     void freeSpaceIsMeasuredOnTheFolderItself();
@@ -238,6 +241,36 @@ void TestFileDialogs::openFolderConfirmsTheFolderShown()
     dialog.setOpenType(KvOpenFileDlg::File);
     QVERIFY(!dialog.confirmButton()->isEnabled());
     QCOMPARE(dialog.selectedPath(), QString());
+}
+
+void TestFileDialogs::openNeverChoosesWhatLeadsOut_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("file link that leads out") << false << "far.xml"
+                                              << "";
+    QTest::newRow("file link inside") << false << "alias.xml"
+                                      << "root/sub/inner.xml";
+    QTest::newRow("folder link that leads out") << true << "link"
+                                                << "";
+    QTest::newRow("folder link inside") << true << "inward"
+                                        << "root/sub";
+}
+
+void TestFileDialogs::openNeverChoosesWhatLeadsOut()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, chosen);
+    KvOpenFileDlg dialog;
+    dialog.setRoots({m_tree.root()}, {});
+    if (folder)
+        dialog.setOpenType(KvOpenFileDlg::Folder);
+    selectRowByKeyboard(dialog.fileWidget()->dirWidget(), name);
+    // What a link leads to is chosen, never a place out of the root.
+    QCOMPARE(dialog.selectedPath(), chosen.isEmpty() ? QString() : m_tree.path(chosen));
+    QCOMPARE(dialog.confirmButton()->isEnabled(), !chosen.isEmpty());
 }
 
 void TestFileDialogs::confirmAcceptsThenCallsBack()
@@ -458,6 +491,12 @@ void TestFileDialogs::selectedFilePathStaysInTheFolder_data()
                              << "";
     QTest::newRow("empty") << ""
                            << "";
+    QTest::newRow("a link that leads out") << "far"
+                                           << "";
+    QTest::newRow("a link to nothing yet") << "ghost"
+                                           << "";
+    QTest::newRow("a link inside") << "alias"
+                                   << "root/sub/inner.xml";
 }
 
 void TestFileDialogs::selectedFilePathStaysInTheFolder()
@@ -469,6 +508,32 @@ void TestFileDialogs::selectedFilePathStaysInTheFolder()
     dialog.setRoots({m_tree.root()}, {});
     dialog.nameEdit()->setText(name);
     QCOMPARE(dialog.selectedFilePath(), path.isEmpty() ? QString() : m_tree.path(path));
+}
+
+void TestFileDialogs::saveRefusesANameThatLeadsOut()
+{
+    KvSaveFileDlg dialog;
+    dialog.setSuffix(QStringLiteral("xml"));
+    dialog.setRoots({m_tree.root()}, {});
+    int confirms = 0;
+    dialog.setConfirmCallback([&] { ++confirms; });
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.nameEdit()->setText(QStringLiteral("far"));
+    QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+    // Left to choose another name, and told why.
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(confirms, 0);
+    QTRY_VERIFY(dialog.findChild<QWidget *>(QStringLiteral("NotificationMessage")));
+    auto *toast = dialog.findChild<QWidget *>(QStringLiteral("NotificationMessage"));
+    QCOMPARE(toast->findChild<QLabel *>(QStringLiteral("contentLabel"))->text(),
+             QStringLiteral("This name would save outside the folder shown. Choose another name."));
+    QVERIFY(QFile::exists(m_tree.path("outside/deep/far.xml")));
+
+    dialog.nameEdit()->setText(QStringLiteral("run"));
+    QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(confirms, 1);
 }
 
 void TestFileDialogs::saveMinimum_data()
