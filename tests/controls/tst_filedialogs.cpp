@@ -538,20 +538,26 @@ void TestFileDialogs::saveRefusesANameThatLeadsOut()
 
 void TestFileDialogs::saveMinimum_data()
 {
+    QTest::addColumn<qint64>("free");
     QTest::addColumn<qint64>("available");
     QTest::addColumn<bool>("low");
-    QTest::newRow("exactly 1 MiB") << qint64(1048576) << false;
-    QTest::newRow("one byte less") << qint64(1048575) << true;
-    QTest::newRow("nothing") << qint64(0) << true;
-    QTest::newRow("one byte") << qint64(1) << true;
-    QTest::newRow("a gigabyte") << qint64(1) * 1024 * 1024 * 1024 << false;
+    const qint64 gigabyte = qint64(1) << 30;
+    QTest::newRow("exactly 1 MiB") << qint64(1048576) << qint64(1048576) << false;
+    QTest::newRow("one byte less") << qint64(1048575) << qint64(1048575) << true;
+    QTest::newRow("nothing") << qint64(0) << qint64(0) << true;
+    QTest::newRow("a gigabyte") << gigabyte << gigabyte << false;
+    // Blocks reserved for the administrator are free, but not this user's.
+    QTest::newRow("free only for the administrator") << gigabyte << qint64(0) << true;
+    QTest::newRow("reserve leaves one byte too few") << gigabyte << qint64(1048575) << true;
+    QTest::newRow("reserve leaves just enough") << gigabyte << qint64(1048576) << false;
 }
 
 void TestFileDialogs::saveMinimum()
 {
+    QFETCH(qint64, free);
     QFETCH(qint64, available);
     QFETCH(bool, low);
-    QCOMPARE(Controls::isBelowSaveMinimum(available), low);
+    QCOMPARE(Controls::isSpaceLow({free, available}), low);
 }
 
 void TestFileDialogs::freeSpaceIsMeasuredOnTheFolderItself()
@@ -562,6 +568,12 @@ void TestFileDialogs::freeSpaceIsMeasuredOnTheFolderItself()
     QVERIFY(!Controls::isDiskSpaceLow(m_tree.root()));
     QVERIFY(Controls::isDiskSpaceLow(m_tree.path("missing")));
     QVERIFY(Controls::isDiskSpaceLow(QString()));
+    // Where the volume keeps blocks for the administrator (this one does
+    // when its two figures differ), the user's share is the smaller figure.
+    const std::optional<Controls::VolumeSpace> space = Controls::volumeSpace(m_tree.root());
+    QVERIFY(space);
+    const bool reserved = temporary.bytesFree() > temporary.bytesAvailable();
+    QCOMPARE(space->bytesAvailable < space->bytesFree, reserved);
 
     // A folder that is a mount point: its own volume has nothing to offer,
     // though the volume of its parent has room.
