@@ -41,23 +41,18 @@ QString cleanAbsolute(const QString &path)
 
 } // namespace
 
-QString folderInsideRoot(const QString &root, const QString &folder)
+QString pathInsideRoot(const QString &root, const QString &path)
 {
-    if (root.isEmpty() || folder.isEmpty())
+    if (root.isEmpty() || path.isEmpty())
         return QString();
-    const QString rootPath = cleanAbsolute(root);
-    const QString folderPath = cleanAbsolute(folder);
-    if (isInside(QDir(rootPath).relativeFilePath(folderPath)))
-        return folderPath;
-
-    const QString canonicalRoot = QFileInfo(rootPath).canonicalFilePath();
-    const QString canonicalFolder = QFileInfo(folderPath).canonicalFilePath();
-    if (canonicalRoot.isEmpty() || canonicalFolder.isEmpty())
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    const QString canonicalPath = QFileInfo(path).canonicalFilePath();
+    if (canonicalRoot.isEmpty() || canonicalPath.isEmpty())
         return QString();
-    const QString relative = QDir(canonicalRoot).relativeFilePath(canonicalFolder);
+    const QString relative = QDir(canonicalRoot).relativeFilePath(canonicalPath);
     if (!isInside(relative))
         return QString();
-    // The same folder, named from the root as the table knows it.
+    const QString rootPath = cleanAbsolute(root);
     if (relative.isEmpty() || relative == QLatin1String("."))
         return rootPath;
     return QDir::cleanPath(rootPath + QLatin1Char('/') + relative);
@@ -74,8 +69,8 @@ DirWidget::DirWidget(QWidget *parent)
     m_model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
     m_model->setSorting(QDir::Name | QDir::DirsFirst);
     m_model->setIconProvider(m_iconProvider.get());
-    // A link keeps its own name and path, so entering one stays inside the
-    // root's tree and Back leads out of it the way the user came in.
+    // A link is listed under its own name; where it leads is checked when
+    // it is entered, chosen or deleted.
     m_model->setResolveSymlinks(false);
 
     m_tableView->setModel(m_model);
@@ -226,10 +221,10 @@ void DirWidget::keepShownFolder()
     // top level, the whole file system: it shows the nearest folder above
     // that is still there inside the root, or nothing.
     QModelIndex nearest;
-    QString folder = shown;
-    while (!folderInsideRoot(m_rootPath, folder).isEmpty()) {
-        if (QFileInfo(folder).isDir()) {
-            nearest = m_model->index(folderInsideRoot(m_rootPath, folder));
+    for (QString folder = shown; isInside(QDir(m_rootPath).relativeFilePath(folder));) {
+        const QString place = pathInsideRoot(m_rootPath, folder);
+        if (QFileInfo(place).isDir()) {
+            nearest = m_model->index(place);
             break;
         }
         const QString parent = QFileInfo(folder).absolutePath();
@@ -246,8 +241,7 @@ void DirWidget::onTableViewClicked(const QModelIndex &index)
 {
     if (!index.isValid() || !m_model->isDir(index))
         return;
-    m_tableView->setRootIndex(index.sibling(index.row(), nameColumn));
-    refresh();
+    showFolder(m_model->filePath(index.sibling(index.row(), nameColumn)));
 }
 
 void DirWidget::onPressEnter()
@@ -271,14 +265,20 @@ void DirWidget::onBackBtn()
 void DirWidget::setCurrentDir(const QString &path)
 {
     const QFileInfo info(path);
-    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    if (!QFileInfo(folder).isDir())
+    showFolder(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
+}
+
+void DirWidget::showFolder(const QString &folder)
+{
+    // Never above the root, beside it, or out of it through a link.
+    const QString place = pathInsideRoot(m_rootPath, folder);
+    if (!QFileInfo(place).isDir()) {
+        // A folder deleted behind the table's back: list what is there now.
+        if (!QFileInfo::exists(folder))
+            refresh();
         return;
-    // Never above the root, and never beside it.
-    const QString shown = folderInsideRoot(m_rootPath, folder);
-    if (shown.isEmpty())
-        return;
-    m_tableView->setRootIndex(m_model->index(shown));
+    }
+    m_tableView->setRootIndex(m_model->index(place));
     refresh();
 }
 
@@ -298,6 +298,9 @@ bool DirWidget::deleteSelectedFile()
         return false;
     const QModelIndex first = *shown;
     if (!m_model->fileInfo(first).isFile())
+        return false;
+    // The folder shown may have been replaced by a link since it was shown.
+    if (placeInsideRoot(m_model->filePath(root)).isEmpty())
         return false;
     return m_model->remove(first);
 }
@@ -352,10 +355,18 @@ QString DirWidget::currentPath() const
 QStringList DirWidget::selectedFiles() const
 {
     QStringList files;
-    for (const QModelIndex &index : m_tableView->selectionModel()->selectedIndexes())
-        files << m_model->filePath(index);
+    for (const QModelIndex &index : m_tableView->selectionModel()->selectedIndexes()) {
+        const QString place = placeInsideRoot(m_model->filePath(index));
+        if (!place.isEmpty())
+            files << place;
+    }
     files.removeDuplicates();
     return files;
+}
+
+bool DirWidget::hasSelection() const
+{
+    return m_tableView->selectionModel()->hasSelection();
 }
 
 QString DirWidget::currentFile(bool *isDir) const

@@ -22,12 +22,12 @@ class DirModel;
 class DirTableView;
 class FileIconProvider;
 
-// Where `folder` is shown when browsing below `root`: the folder as seen
-// from the root, or "" when it lies outside the root. Both paths are taken as
-// they are written and, failing that, as the folders they really are
-// (canonical paths), so a root reached through a symbolic link, or a link
-// inside the root, can be browsed and left again with Back.
-QString folderInsideRoot(const QString &root, const QString &folder);
+// Where `path` stands when browsing below `root`: its real place, every
+// symbolic link resolved, named from the root as it was given; "" when the
+// path does not exist or its real place lies outside the root. So a link
+// inside the root that leads out of it is refused, and a root reached
+// through a link can still be browsed.
+QString pathInsideRoot(const QString &root, const QString &path);
 
 class DirWidget : public QWidget
 {
@@ -47,18 +47,23 @@ public:
     void setMultiSelection(bool multiSelection);
     // Only the Name column when on; Name, Size and Date Modified when off.
     void setSimpleMode(bool simple);
-    // Shows the folder (or a file's folder) when it lies inside the root.
+    // Shows the folder (or a file's folder) when it really lies inside the
+    // root, at its real place.
     void setCurrentDir(const QString &path);
 
     // The folder shown, "" while there is no root.
     QString currentPath() const;
-    // Absolute paths of the selected rows.
+    // The real places of the selected rows; rows that lead out of the root,
+    // or have gone, are left out.
     QStringList selectedFiles() const;
+    bool hasSelection() const;
     // The current row's absolute path, "" when there is none; `isDir` is set
     // only when there is one.
     QString currentFile(bool *isDir = nullptr) const;
 
     QString rootPath() const { return m_rootPath; }
+    // The real place of `path` below the root, "" when it has none.
+    QString placeInsideRoot(const QString &path) const { return pathInsideRoot(m_rootPath, path); }
     QStringList suffixes() const { return m_suffixes; }
     DirModel *model() const { return m_model; }
     DirTableView *tableView() const { return m_tableView; }
@@ -72,11 +77,13 @@ public slots:
     void onBackBtn();
     void onPressEnter();
     void refresh();
-    // Deletes the first selected row when it is a file.
+    // Deletes the first selected row when it is a file in a folder that
+    // really lies inside the root (a link is removed, never what it leads to).
     bool deleteSelectedFile();
 
 private:
     void buildForm();
+    void showFolder(const QString &folder);
     void showRootColumns();
     void hideFolderRows();
     void showPlace();

@@ -88,11 +88,12 @@ void KvOpenFileDlg::setOpenType(OpenType type)
 
 void KvOpenFileDlg::updateConfirmBtnEnable()
 {
+    const QString path = selectedPath();
     if (m_openType == Folder) {
-        m_confirmBtn->setEnabled(true);
+        // Also with no folder shown; but never for a row that leads out.
+        m_confirmBtn->setEnabled(!m_fileWidget->dirWidget()->hasSelection() || !path.isEmpty());
         return;
     }
-    const QString path = selectedPath();
     m_confirmBtn->setEnabled(!path.isEmpty() && QFileInfo(path).isFile());
 }
 
@@ -109,9 +110,8 @@ void KvOpenFileDlg::setRoots(const QStringList &local_roots, const QStringList &
 QString KvOpenFileDlg::selectedPath() const
 {
     const DirWidget *dir = m_fileWidget->dirWidget();
-    const QStringList selected = dir->selectedFiles();
-    if (!selected.isEmpty())
-        return selected.first();
+    if (dir->hasSelection())
+        return dir->selectedFiles().value(0);
     if (m_openType == Folder)
         return dir->currentPath();
     return QString();

@@ -30,8 +30,9 @@ public:
     void setConfirmCallback(Callback callback) { m_confirmCallback = std::move(callback); }
     void setCancelCallback(Callback callback) { m_cancelCallback = std::move(callback); }
 
-    // The selected row; with nothing selected, the folder shown when a
-    // folder is asked for; else "".
+    // The real place of the selected row ("" when it leads out of the root);
+    // with nothing selected, the folder shown when a folder is asked for;
+    // else "".
     QString selectedPath() const;
 
     OpenType openType() const { return m_openType; }

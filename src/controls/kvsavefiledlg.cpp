@@ -114,7 +114,8 @@ QString KvSaveFileDlg::suffix() const
 
 QString KvSaveFileDlg::selectedFilePath() const
 {
-    const QString folder = selectedFolder();
+    const DirWidget *dir = m_fileWidget->dirWidget();
+    const QString folder = dir->placeInsideRoot(selectedFolder());
     const QString name = fileName();
     if (folder.isEmpty() || name.isEmpty() || name == QLatin1String(".")
         || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
@@ -122,7 +123,14 @@ QString KvSaveFileDlg::selectedFilePath() const
         return QString();
     const QString dottedSuffix = QLatin1Char('.') + suffix();
     const bool hasSuffix = suffix().isEmpty() || name.endsWith(dottedSuffix, Qt::CaseInsensitive);
-    return QDir(folder).filePath(hasSuffix ? name : name + dottedSuffix);
+    const QString path = QDir(folder).filePath(hasSuffix ? name : name + dottedSuffix);
+    // A name already taken may be a link: saving writes where it leads, so
+    // that must lie inside the root too (a link that leads nowhere is
+    // refused, since saving would create its target).
+    const QFileInfo taken(path);
+    if (taken.exists() || taken.isSymLink())
+        return dir->placeInsideRoot(path);
+    return path;
 }
 
 void KvSaveFileDlg::onConfirm()
@@ -131,6 +139,13 @@ void KvSaveFileDlg::onConfirm()
     if (isDiskSpaceLow(folder)) {
         NotificationMessage::show(tr("Insufficient Disk Capacity!"), 4, nullptr, QString());
         reject();
+        return;
+    }
+    if (selectedFilePath().isEmpty()) {
+        // The user may correct the name: the dialog stays open.
+        NotificationMessage::show(
+            tr("This name would save outside the folder shown. Choose another name."), 4, this,
+            QString());
         return;
     }
     accept();

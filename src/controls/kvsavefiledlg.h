@@ -3,8 +3,9 @@
 // The toolkit's own dialog for choosing where to save a file: the file
 // browser for the folder, a name field and the fixed suffix. Confirm checks
 // that the folder's volume has room and, when not, shows a toast and closes
-// as cancelled. The opener sets the confirm callback and reads the folder,
-// the name and the suffix after the dialog has closed.
+// as cancelled; a name that would save out of the folder gets a toast and
+// the dialog stays open. The opener sets the confirm callback and reads the
+// folder, the name and the suffix after the dialog has closed.
 
 #include "filebrowserdialog.h"
 
@@ -39,7 +40,8 @@ public:
     QString fileName() const;
     QString suffix() const;
     // The folder, the name and the suffix as one path; "" when the name is
-    // empty or would leave the folder (a separator, "." or "..").
+    // empty or would leave the folder (a separator, "." or "..", or a link
+    // that leads out of the root). Confirm refuses such a name.
     QString selectedFilePath() const;
 
     QLineEdit *nameEdit() const { return m_name; }

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QIcon>
 
+#include <algorithm>
+
 namespace Controls {
 
 namespace {
@@ -68,6 +70,18 @@ bool RootDirModel::holds(const QModelIndex &index) const
     return index.isValid() && index.row() >= 0 && index.row() < m_entries.size();
 }
 
+QString RootDirModel::displayName(int row) const
+{
+    if (m_entries.at(row).external)
+        return tr("Flash") + QString::number(row);
+    // Two local roots must not read alike: a later one carries its row, as
+    // an external root does.
+    const auto above = m_entries.cbegin() + row;
+    const bool firstLocal = std::none_of(m_entries.cbegin(), above,
+                                         [](const RootEntry &entry) { return !entry.external; });
+    return firstLocal ? tr("Local") : tr("Local") + QString::number(row);
+}
+
 QVariant RootDirModel::data(const QModelIndex &index, int role) const
 {
     if (!holds(index))
@@ -75,7 +89,7 @@ QVariant RootDirModel::data(const QModelIndex &index, int role) const
     const RootEntry &entry = m_entries.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return entry.external ? tr("Flash") + QString::number(index.row()) : tr("Local");
+        return displayName(index.row());
     case Qt::DecorationRole:
         return entry.external ? udiskIcon() : harddiskIcon();
     case Qt::EditRole:
@@ -97,16 +111,19 @@ bool RootDirModel::setData(const QModelIndex &index, const QVariant &value, int 
         if (path == entry.path)
             return false;
         entry.path = path;
-    } else if (role == Qt::UserRole) {
+        emit dataChanged(index, index);
+        return true;
+    }
+    if (role == Qt::UserRole) {
         const int external = value.toInt();
         if (external == entry.external)
             return false;
         entry.external = external;
-    } else {
-        return false;
+        // The names of the local roots below follow the flag.
+        emit dataChanged(index, this->index(m_entries.size() - 1));
+        return true;
     }
-    emit dataChanged(index, index);
-    return true;
+    return false;
 }
 
 bool RootDirModel::insertRows(int row, int count, const QModelIndex &parent)

@@ -1,7 +1,8 @@
 #pragma once
 
 // The browse roots of the file dialogs: folders marked local ("Local") or
-// external ("Flash" and the row number), each with its own icon.
+// external ("Flash" and the row number), each with its own icon. No two rows
+// read alike: a local root below another local one reads "Local" and its row.
 
 #include <QAbstractListModel>
 #include <QString>
@@ -33,7 +34,8 @@ public:
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    // Display: "Local" or "Flash" plus the row; decoration: the icon; edit:
+    // Display: "Local" (plus the row below the first local root) or "Flash"
+    // plus the row; decoration: the icon; edit:
     // the path; user: the external flag.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
@@ -43,6 +45,7 @@ public:
 
 private:
     bool holds(const QModelIndex &index) const;
+    QString displayName(int row) const;
 
     QVector<RootEntry> m_entries;
 };

@@ -1,8 +1,12 @@
 #include "browseroots.h"
 
-#include <QStorageInfo>
+#include <QFile>
+#include <QMap>
 
 #include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Platform {
 
@@ -11,6 +15,65 @@ namespace {
 bool isAtOrBelow(const QString &path, const QString &folder)
 {
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+// Kernel and memory file systems: nothing a user keeps lives on them.
+bool isPseudoFileSystem(const QByteArray &type)
+{
+    static const char *const types[]
+        = {"autofs",     "binfmt_misc", "bpf",       "cgroup",   "cgroup2", "configfs",
+           "debugfs",    "devpts",      "devtmpfs",  "efivarfs", "fusectl", "hugetlbfs",
+           "mqueue",     "nsfs",        "proc",      "pstore",   "ramfs",   "rootfs",
+           "rpc_pipefs", "securityfs",  "selinuxfs", "sysfs",    "tmpfs",   "tracefs"};
+    return std::any_of(std::begin(types), std::end(types),
+                       [&](const char *pseudo) { return type == pseudo; });
+}
+
+// The system's own folders; /run/media is where the desktop mounts media.
+bool isSystemFolder(const QString &mountPoint)
+{
+    for (const char *folder : {"/dev", "/proc", "/sys", "/boot"}) {
+        if (isAtOrBelow(mountPoint, QString::fromLatin1(folder)))
+            return true;
+    }
+    return isAtOrBelow(mountPoint, QStringLiteral("/run"))
+        && !isAtOrBelow(mountPoint, QStringLiteral("/run/media"));
+}
+
+// The table writes a blank, a tab, a line feed or a backslash in a name as
+// a backslash and three octal digits.
+QString decodeMountName(const QByteArray &field)
+{
+    QByteArray decoded;
+    decoded.reserve(field.size());
+    for (int i = 0; i < field.size(); ++i) {
+        const auto isOctal = [&](int at) {
+            return at < field.size() && field.at(at) >= '0' && field.at(at) <= '7';
+        };
+        if (field.at(i) == '\\' && isOctal(i + 1) && isOctal(i + 2) && isOctal(i + 3)) {
+            decoded.append(char(field.mid(i + 1, 3).toInt(nullptr, 8)));
+            i += 3;
+        } else {
+            decoded.append(field.at(i));
+        }
+    }
+    return QFile::decodeName(decoded);
+}
+
+struct Mount
+{
+    QByteArray type;
+    bool readOnly = false;
+};
+
+FolderAccess folderAccess(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat status = {};
+    if (::stat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode)
+        || ::access(path.constData(), R_OK | X_OK) != 0)
+        return FolderAccess::None;
+    return ::access(path.constData(), W_OK) == 0 ? FolderAccess::ReadWrite : FolderAccess::Read;
 }
 
 } // namespace
@@ -24,40 +87,46 @@ bool isRemovableMountPoint(const QString &rootPath)
     return false;
 }
 
-BrowseRoots classifyVolumes(const QVector<MountedVolume> &volumes)
+BrowseRoots browseRootsFromMountTable(const QByteArray &mountTable, const FolderAccessTest &access)
 {
-    BrowseRoots roots;
-    for (const MountedVolume &volume : volumes) {
-        if (!volume.ready || volume.rootPath.isEmpty())
+    // A later mount on the same folder hides the earlier one.
+    QMap<QString, Mount> mounts;
+    for (const QByteArray &line : mountTable.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 4)
             continue;
-        if (isRemovableMountPoint(volume.rootPath)) {
-            roots.external << volume.rootPath;
+        const QString mountPoint = decodeMountName(fields.at(1));
+        if (!mountPoint.startsWith(QLatin1Char('/')))
             continue;
-        }
-        if (volume.readOnly || isAtOrBelow(volume.rootPath, QStringLiteral("/boot")))
-            continue;
-        roots.local << volume.rootPath;
+        mounts.insert(mountPoint, {fields.at(2), fields.at(3).split(',').contains("ro")});
     }
-    std::sort(roots.local.begin(), roots.local.end(), [](const QString &a, const QString &b) {
-        if ((a == QLatin1String("/")) != (b == QLatin1String("/")))
-            return a == QLatin1String("/");
-        return a < b;
-    });
-    roots.local.removeDuplicates();
-    roots.external.sort();
-    roots.external.removeDuplicates();
+
+    BrowseRoots roots;
+    for (auto mount = mounts.cbegin(); mount != mounts.cend(); ++mount) {
+        const QString &folder = mount.key();
+        if (isPseudoFileSystem(mount->type) || isSystemFolder(folder))
+            continue;
+        const FolderAccess allowed = access(folder);
+        if (isRemovableMountPoint(folder)) {
+            if (allowed != FolderAccess::None)
+                roots.external << folder;
+        } else if (!mount->readOnly && allowed == FolderAccess::ReadWrite) {
+            roots.local << folder;
+        }
+    }
+    // The map has sorted both by path already; the system volume goes first.
+    if (roots.local.removeOne(QStringLiteral("/")))
+        roots.local.prepend(QStringLiteral("/"));
     return roots;
 }
 
 BrowseRoots browseRoots()
 {
-    QVector<MountedVolume> volumes;
-    for (const QStorageInfo &storage : QStorageInfo::mountedVolumes()) {
-        if (!storage.isValid())
-            continue;
-        volumes.append({storage.rootPath(), storage.isReady(), storage.isReadOnly()});
-    }
-    return classifyVolumes(volumes);
+    QFile table(QStringLiteral("/proc/self/mounts"));
+    if (!table.open(QIODevice::ReadOnly))
+        return BrowseRoots();
+    // A file of the proc file system reports no size: read to its end.
+    return browseRootsFromMountTable(table.readAll(), folderAccess);
 }
 
 } // namespace Platform

@@ -1,21 +1,15 @@
 #pragma once
 
 // The places a file browser offers as roots: the computer's own volumes
-// ("local") and removable media ("external"), found among the mounted
-// volumes.
+// ("local") and removable media ("external"), read from the mount table.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <QVector>
+
+#include <functional>
 
 namespace Platform {
-
-struct MountedVolume
-{
-    QString rootPath;
-    bool ready = true;
-    bool readOnly = false;
-};
 
 struct BrowseRoots
 {
@@ -23,18 +17,26 @@ struct BrowseRoots
     QStringList external;
 };
 
+// What the user may do in a folder.
+enum class FolderAccess { None, Read, ReadWrite };
+using FolderAccessTest = std::function<FolderAccess(const QString &folder)>;
+
 // True for a mount point at or below /media, /run/media or /mnt, where the
 // desktop and the administrator put removable media.
 bool isRemovableMountPoint(const QString &rootPath);
 
-// Sorts volumes into local and external roots. Volumes that are not ready are
-// left out, and so are read-only local volumes (system images, packaged
-// applications) and the boot partitions; removable media stay even when
-// write-protected. Local roots keep "/" first, then go by path; external roots
-// go by path.
-BrowseRoots classifyVolumes(const QVector<MountedVolume> &volumes);
+// The roots among the mounts of a table written as /proc/self/mounts is
+// (device, mount point, type, options, ...; blanks inside names as octal
+// escapes). Only volumes a user keeps files on are offered: pseudo and memory
+// file systems, the system's own folders (/dev, /proc, /sys, /run outside
+// /run/media, /boot) and mounts hidden by a later mount on the same folder
+// are left out. A fixed volume must be mounted writable and writable by the
+// user; removable media need only be readable, so a write-protected card
+// stays. Local roots keep "/" first, then go by path; external roots go by
+// path.
+BrowseRoots browseRootsFromMountTable(const QByteArray &mountTable, const FolderAccessTest &access);
 
-// The roots of the volumes mounted now.
+// The roots of the volumes mounted now, for this user.
 BrowseRoots browseRoots();
 
 } // namespace Platform

@@ -22,7 +22,7 @@ class TestBrowserModels : public QObject
 private slots:
     void initTestCase();
     void addRootRefusesMissingAndRepeatedFolders();
-    void externalRootsAreNamedByTheirRow();
+    void noTwoRootsReadAlike();
     void rolesOfARow();
     void clearAnEmptyModelRemovesNothing();
     void setDataChangesOnlyWhatDiffers();
@@ -54,15 +54,31 @@ void TestBrowserModels::addRootRefusesMissingAndRepeatedFolders()
     QCOMPARE(model.rowCount(), 2);
 }
 
-void TestBrowserModels::externalRootsAreNamedByTheirRow()
+void TestBrowserModels::noTwoRootsReadAlike()
 {
     RootDirModel model;
     QVERIFY(model.addRoot(m_tree.path("sibling"), false));
     QVERIFY(model.addRoot(m_tree.root(), true));
     QVERIFY(model.addRoot(m_tree.path("outside"), false));
-    QCOMPARE(model.index(0).data().toString(), QStringLiteral("Flash0"));
-    QCOMPARE(model.index(1).data().toString(), QStringLiteral("Local"));
-    QCOMPARE(model.index(2).data().toString(), QStringLiteral("Flash2"));
+    QVERIFY(model.addRoot(m_tree.path("root/sub"), true));
+    QVERIFY(model.addRoot(m_tree.path("root/zeta"), true));
+    const auto names = [&] {
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row)
+            shown << model.index(row).data().toString();
+        return shown;
+    };
+    // External roots by their row; the first local root plain, any later
+    // one by its row too.
+    QCOMPARE(names(), QStringList({"Flash0", "Local", "Flash2", "Local3", "Local4"}));
+
+    // A root that turns local above the others renames those below it.
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    QVERIFY(model.setData(model.index(0), 0, Qt::UserRole));
+    QCOMPARE(names(), QStringList({"Local", "Local1", "Flash2", "Local3", "Local4"}));
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.first().at(0).toModelIndex(), model.index(0));
+    QCOMPARE(changes.first().at(1).toModelIndex(), model.index(4));
 }
 
 void TestBrowserModels::rolesOfARow()

@@ -34,14 +34,17 @@ private slots:
     void currentDirStaysInsideTheRoot_data();
     void currentDirStaysInsideTheRoot();
     void columnsFollowTheSimpleMode();
-    void backThroughALinkInsideTheRoot();
+    void linkLeadingOutIsNeverEntered_data();
+    void linkLeadingOutIsNeverEntered();
+    void linkStayingInsideShowsItsRealPlace();
     void rootReachedThroughALink();
-    void folderInsideRoot_data();
-    void folderInsideRoot();
+    void pathInsideRoot_data();
+    void pathInsideRoot();
     void missingRootShowsNothing();
     void folderThatHasGoneShowsTheNearestFolderLeft();
     void deleteSelectedFileDeletesOnlyFiles();
     void deleteSelectedFileDeletesOnlyWhatIsShown();
+    void deleteNeverReachesOutOfTheRoot();
 
 private:
     QStringList shownNames() const;
@@ -136,9 +139,10 @@ void TestDirWidget::rootListsFoldersFirstThenFiles()
     m_widget->setRoot(m_tree.root(), QStringLiteral("Local"));
     QCOMPARE(selection.count(), 1);
     QCOMPARE(m_widget->currentPath(), m_tree.root());
+    // Links under their own names, sorted as what they lead to.
     QCOMPARE(shownNames(),
-             QStringList({"link", "sub", "zeta", "a.b.c.xml", "a.xml", "b.txt", "notes.ini",
-                          "state.1.xml"}));
+             QStringList({"inward", "link", "sub", "zeta", "a.b.c.xml", "a.xml", "alias.xml",
+                          "b.txt", "far.xml", "notes.ini", "state.1.xml"}));
     QCOMPARE(place(), QStringLiteral("Local/"));
     QVERIFY(!back()->isEnabled());
 }
@@ -150,12 +154,14 @@ void TestDirWidget::suffixesFilterFilesAndDropDuplicates()
     QCOMPARE(m_widget->suffixes(), QStringList {"xml"});
     QCOMPARE(m_widget->model()->nameFilters(), QStringList {"*.xml"});
     QCOMPARE(shownNames(),
-             QStringList({"link", "sub", "zeta", "a.b.c.xml", "a.xml", "state.1.xml"}));
+             QStringList({"inward", "link", "sub", "zeta", "a.b.c.xml", "a.xml", "alias.xml",
+                          "far.xml", "state.1.xml"}));
 
     m_widget->setFilter(true, false);
-    QCOMPARE(shownRows(), QStringList({"a.b.c.xml", "a.xml", "state.1.xml"}));
+    QCOMPARE(shownRows(),
+             QStringList({"a.b.c.xml", "a.xml", "alias.xml", "far.xml", "state.1.xml"}));
     m_widget->setFilter(false, true);
-    QCOMPARE(shownRows(), QStringList({"link", "sub", "zeta"}));
+    QCOMPARE(shownRows(), QStringList({"inward", "link", "sub", "zeta"}));
     // Files stay away in a folder below, too.
     click(QStringLiteral("sub"));
     QCOMPARE(shownRows(), QStringList({"deeper"}));
@@ -259,23 +265,59 @@ void TestDirWidget::columnsFollowTheSimpleMode()
     QVERIFY(!view->isColumnHidden(0));
 }
 
-void TestDirWidget::backThroughALinkInsideTheRoot()
+void TestDirWidget::linkLeadingOutIsNeverEntered_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("clicked") << "click";
+    QTest::newRow("Return") << "return";
+    QTest::newRow("a folder through it") << "root/link/deep";
+    QTest::newRow("a file through it") << "root/link/deep/far.xml";
+    QTest::newRow("the link itself") << "root/link";
+}
+
+void TestDirWidget::linkLeadingOutIsNeverEntered()
+{
+    QFETCH(QString, way);
+    m_widget->setRoot(m_tree.root(), QStringLiteral("Local"));
+    if (way == QLatin1String("click")) {
+        click(QStringLiteral("link"));
+    } else if (way == QLatin1String("return")) {
+        m_widget->tableView()->setCurrentIndex(row(QStringLiteral("link")));
+        QTest::keyClick(m_widget->tableView(), Qt::Key_Return);
+    } else {
+        m_widget->setCurrentDir(m_tree.path(way));
+    }
+    QCOMPARE(m_widget->currentPath(), m_tree.root());
+    QCOMPARE(place(), QStringLiteral("Local/"));
+
+    // So nothing out there can be chosen or deleted from here.
+    QVERIFY(!row(QStringLiteral("deep")).isValid());
+    QVERIFY(!m_widget->deleteSelectedFile());
+    QVERIFY(QFile::exists(m_tree.path("outside/deep/far.xml")));
+}
+
+void TestDirWidget::linkStayingInsideShowsItsRealPlace()
 {
     m_widget->setRoot(m_tree.root(), QStringLiteral("Local"));
-    // The link keeps its own name; entering it stays below the root.
-    click(QStringLiteral("link"));
-    QCOMPARE(place(), QStringLiteral("Local/link/"));
-    QCOMPARE(m_widget->currentPath(), m_tree.path("root/link"));
-    click(QStringLiteral("deep"));
-    QCOMPARE(place(), QStringLiteral("Local/link/deep/"));
-    QCOMPARE(shownNames(), QStringList {"far.xml"});
-
-    QTest::mouseClick(back(), Qt::LeftButton);
-    QCOMPARE(place(), QStringLiteral("Local/link/"));
+    click(QStringLiteral("inward"));
+    QCOMPARE(m_widget->currentPath(), m_tree.path("root/sub"));
+    QCOMPARE(place(), QStringLiteral("Local/sub/"));
+    QCOMPARE(shownNames(), QStringList({"deeper", "inner.xml"}));
     QTest::mouseClick(back(), Qt::LeftButton);
     QCOMPARE(place(), QStringLiteral("Local/"));
-    QCOMPARE(m_widget->currentFile(), m_tree.path("root/link"));
     QVERIFY(!back()->isEnabled());
+
+    m_widget->setCurrentDir(m_tree.path("root/inward/deeper"));
+    QCOMPARE(m_widget->currentPath(), m_tree.path("root/sub/deeper"));
+
+    // A file link chosen in the table stands for the file it leads to; one
+    // that leads out stands for nothing.
+    m_widget->setCurrentDir(m_tree.root());
+    m_widget->tableView()->setCurrentIndex(row(QStringLiteral("alias.xml")));
+    QCOMPARE(m_widget->selectedFiles(), QStringList {m_tree.path("root/sub/inner.xml")});
+    m_widget->tableView()->setCurrentIndex(row(QStringLiteral("far.xml")));
+    QVERIFY(m_widget->hasSelection());
+    QCOMPARE(m_widget->selectedFiles(), QStringList());
 }
 
 void TestDirWidget::rootReachedThroughALink()
@@ -296,20 +338,35 @@ void TestDirWidget::rootReachedThroughALink()
     QCOMPARE(place(), QStringLiteral("Local/sub/deeper/"));
 }
 
-void TestDirWidget::folderInsideRoot_data()
+void TestDirWidget::pathInsideRoot_data()
 {
     QTest::addColumn<QString>("root");
-    QTest::addColumn<QString>("folder");
-    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("place");
     QTest::newRow("the root") << "root"
                               << "root"
                               << "root";
     QTest::newRow("below") << "root"
                            << "root/sub"
                            << "root/sub";
+    QTest::newRow("a file below") << "root"
+                                  << "root/sub/inner.xml"
+                                  << "root/sub/inner.xml";
+    QTest::newRow("through a link that leads out") << "root"
+                                                   << "root/link/deep"
+                                                   << "";
+    QTest::newRow("a file link that leads out") << "root"
+                                                << "root/far.xml"
+                                                << "";
+    QTest::newRow("a link to nothing") << "root"
+                                       << "root/ghost.xml"
+                                       << "";
     QTest::newRow("through a link inside") << "root"
-                                           << "root/link/deep"
-                                           << "root/link/deep";
+                                           << "root/inward/deeper"
+                                           << "root/sub/deeper";
+    QTest::newRow("a file link inside") << "root"
+                                        << "root/alias.xml"
+                                        << "root/sub/inner.xml";
     QTest::newRow("link target by its own name") << "root"
                                                  << "outside/deep"
                                                  << "";
@@ -319,22 +376,28 @@ void TestDirWidget::folderInsideRoot_data()
     QTest::newRow("above") << "root/sub"
                            << "root"
                            << "";
-    QTest::newRow("beside, same start") << "root/sub"
-                                        << "root/subway"
+    QTest::newRow("climbing out by name") << "root"
+                                          << "root/sub/../../sibling"
+                                          << "";
+    QTest::newRow("beside, same start") << "root"
+                                        << "rootside"
                                         << "";
+    QTest::newRow("missing") << "root"
+                             << "root/missing"
+                             << "";
     QTest::newRow("no root") << ""
                              << "root"
                              << "";
 }
 
-void TestDirWidget::folderInsideRoot()
+void TestDirWidget::pathInsideRoot()
 {
     QFETCH(QString, root);
-    QFETCH(QString, folder);
-    QFETCH(QString, shown);
+    QFETCH(QString, path);
+    QFETCH(QString, place);
     const QString rootPath = root.isEmpty() ? QString() : m_tree.path(root);
-    QCOMPARE(Controls::folderInsideRoot(rootPath, m_tree.path(folder)),
-             shown.isEmpty() ? QString() : m_tree.path(shown));
+    QCOMPARE(Controls::pathInsideRoot(rootPath, m_tree.path(path)),
+             place.isEmpty() ? QString() : m_tree.path(place));
 }
 
 void TestDirWidget::missingRootShowsNothing()
@@ -421,6 +484,38 @@ void TestDirWidget::deleteSelectedFileDeletesOnlyWhatIsShown()
     QCOMPARE(m_widget->selectedFiles(), QStringList {kept});
     QVERIFY(!m_widget->deleteSelectedFile());
     QVERIFY(QFile::exists(kept));
+}
+
+void TestDirWidget::deleteNeverReachesOutOfTheRoot()
+{
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString root = base.filePath(QStringLiteral("root"));
+    const QString outside = base.filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/box")));
+    QVERIFY(QDir().mkpath(outside));
+    for (const QString &file :
+         {root + QStringLiteral("/box/x.xml"), outside + QStringLiteral("/x.xml")}) {
+        QFile created(file);
+        QVERIFY(created.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(outside + QStringLiteral("/x.xml"), root + QStringLiteral("/away.xml")));
+
+    // A file link: the link goes, never what it leads to.
+    m_widget->setRoot(root, QStringLiteral("Local"));
+    m_widget->tableView()->setCurrentIndex(row(QStringLiteral("away.xml")));
+    QVERIFY(m_widget->deleteSelectedFile());
+    QVERIFY(!QFileInfo(root + QStringLiteral("/away.xml")).isSymLink());
+    QVERIFY(QFile::exists(outside + QStringLiteral("/x.xml")));
+
+    // The folder shown, swapped for a link out of the root behind the
+    // table's back while its rows are still listed.
+    click(QStringLiteral("box"));
+    m_widget->tableView()->setCurrentIndex(row(QStringLiteral("x.xml")));
+    QVERIFY(QDir(root).rename(QStringLiteral("box"), QStringLiteral("box.old")));
+    QVERIFY(QFile::link(outside, root + QStringLiteral("/box")));
+    QVERIFY(!m_widget->deleteSelectedFile());
+    QVERIFY(QFile::exists(outside + QStringLiteral("/x.xml")));
 }
 
 QTEST_MAIN(TestDirWidget)

@@ -80,6 +80,8 @@ private slots:
     void rootsOpenTheFirstLocalRoot();
     void openFileConfirmNeedsAnExistingFile();
     void openFolderConfirmsTheFolderShown();
+    void openNeverChoosesWhatLeadsOut_data();
+    void openNeverChoosesWhatLeadsOut();
     void confirmAcceptsThenCallsBack();
     void closeButtonCancelsLikeCancel();
     void touchEndingOutsideTheCloseButtonDoesNotCancel();
@@ -92,6 +94,7 @@ private slots:
     void saveReportsTheChosenFile();
     void selectedFilePathStaysInTheFolder_data();
     void selectedFilePathStaysInTheFolder();
+    void saveRefusesANameThatLeadsOut();
     void saveMinimum_data();
     void saveMinimum();
     void freeSpaceIsMeasuredOnTheFolderItself();
@@ -238,6 +241,36 @@ void TestFileDialogs::openFolderConfirmsTheFolderShown()
     dialog.setOpenType(KvOpenFileDlg::File);
     QVERIFY(!dialog.confirmButton()->isEnabled());
     QCOMPARE(dialog.selectedPath(), QString());
+}
+
+void TestFileDialogs::openNeverChoosesWhatLeadsOut_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("file link that leads out") << false << "far.xml"
+                                              << "";
+    QTest::newRow("file link inside") << false << "alias.xml"
+                                      << "root/sub/inner.xml";
+    QTest::newRow("folder link that leads out") << true << "link"
+                                                << "";
+    QTest::newRow("folder link inside") << true << "inward"
+                                        << "root/sub";
+}
+
+void TestFileDialogs::openNeverChoosesWhatLeadsOut()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, chosen);
+    KvOpenFileDlg dialog;
+    dialog.setRoots({m_tree.root()}, {});
+    if (folder)
+        dialog.setOpenType(KvOpenFileDlg::Folder);
+    selectRowByKeyboard(dialog.fileWidget()->dirWidget(), name);
+    // What a link leads to is chosen, never a place out of the root.
+    QCOMPARE(dialog.selectedPath(), chosen.isEmpty() ? QString() : m_tree.path(chosen));
+    QCOMPARE(dialog.confirmButton()->isEnabled(), !chosen.isEmpty());
 }
 
 void TestFileDialogs::confirmAcceptsThenCallsBack()
@@ -458,6 +491,12 @@ void TestFileDialogs::selectedFilePathStaysInTheFolder_data()
                              << "";
     QTest::newRow("empty") << ""
                            << "";
+    QTest::newRow("a link that leads out") << "far"
+                                           << "";
+    QTest::newRow("a link to nothing yet") << "ghost"
+                                           << "";
+    QTest::newRow("a link inside") << "alias"
+                                   << "root/sub/inner.xml";
 }
 
 void TestFileDialogs::selectedFilePathStaysInTheFolder()
@@ -471,22 +510,54 @@ void TestFileDialogs::selectedFilePathStaysInTheFolder()
     QCOMPARE(dialog.selectedFilePath(), path.isEmpty() ? QString() : m_tree.path(path));
 }
 
+void TestFileDialogs::saveRefusesANameThatLeadsOut()
+{
+    KvSaveFileDlg dialog;
+    dialog.setSuffix(QStringLiteral("xml"));
+    dialog.setRoots({m_tree.root()}, {});
+    int confirms = 0;
+    dialog.setConfirmCallback([&] { ++confirms; });
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.nameEdit()->setText(QStringLiteral("far"));
+    QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+    // Left to choose another name, and told why.
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(confirms, 0);
+    QTRY_VERIFY(dialog.findChild<QWidget *>(QStringLiteral("NotificationMessage")));
+    auto *toast = dialog.findChild<QWidget *>(QStringLiteral("NotificationMessage"));
+    QCOMPARE(toast->findChild<QLabel *>(QStringLiteral("contentLabel"))->text(),
+             QStringLiteral("This name would save outside the folder shown. Choose another name."));
+    QVERIFY(QFile::exists(m_tree.path("outside/deep/far.xml")));
+
+    dialog.nameEdit()->setText(QStringLiteral("run"));
+    QTest::mouseClick(dialog.confirmButton(), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(confirms, 1);
+}
+
 void TestFileDialogs::saveMinimum_data()
 {
+    QTest::addColumn<qint64>("free");
     QTest::addColumn<qint64>("available");
     QTest::addColumn<bool>("low");
-    QTest::newRow("exactly 1 MiB") << qint64(1048576) << false;
-    QTest::newRow("one byte less") << qint64(1048575) << true;
-    QTest::newRow("nothing") << qint64(0) << true;
-    QTest::newRow("one byte") << qint64(1) << true;
-    QTest::newRow("a gigabyte") << qint64(1) * 1024 * 1024 * 1024 << false;
+    const qint64 gigabyte = qint64(1) << 30;
+    QTest::newRow("exactly 1 MiB") << qint64(1048576) << qint64(1048576) << false;
+    QTest::newRow("one byte less") << qint64(1048575) << qint64(1048575) << true;
+    QTest::newRow("nothing") << qint64(0) << qint64(0) << true;
+    QTest::newRow("a gigabyte") << gigabyte << gigabyte << false;
+    // Blocks reserved for the administrator are free, but not this user's.
+    QTest::newRow("free only for the administrator") << gigabyte << qint64(0) << true;
+    QTest::newRow("reserve leaves one byte too few") << gigabyte << qint64(1048575) << true;
+    QTest::newRow("reserve leaves just enough") << gigabyte << qint64(1048576) << false;
 }
 
 void TestFileDialogs::saveMinimum()
 {
+    QFETCH(qint64, free);
     QFETCH(qint64, available);
     QFETCH(bool, low);
-    QCOMPARE(Controls::isBelowSaveMinimum(available), low);
+    QCOMPARE(Controls::isSpaceLow({free, available}), low);
 }
 
 void TestFileDialogs::freeSpaceIsMeasuredOnTheFolderItself()
@@ -497,6 +568,12 @@ void TestFileDialogs::freeSpaceIsMeasuredOnTheFolderItself()
     QVERIFY(!Controls::isDiskSpaceLow(m_tree.root()));
     QVERIFY(Controls::isDiskSpaceLow(m_tree.path("missing")));
     QVERIFY(Controls::isDiskSpaceLow(QString()));
+    // Where the volume keeps blocks for the administrator (this one does
+    // when its two figures differ), the user's share is the smaller figure.
+    const std::optional<Controls::VolumeSpace> space = Controls::volumeSpace(m_tree.root());
+    QVERIFY(space);
+    const bool reserved = temporary.bytesFree() > temporary.bytesAvailable();
+    QCOMPARE(space->bytesAvailable < space->bytesFree, reserved);
 
     // A folder that is a mount point: its own volume has nothing to offer,
     // though the volume of its parent has room.

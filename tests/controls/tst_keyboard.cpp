@@ -1,11 +1,13 @@
 // The on-screen keyboard typing into a real line edit through real presses
 // on its keys: letters in both cases, Backspace and Space, where it sits,
-// when it hides, and what happens when the field or its window goes away.
+// when it hides (for a press or a touch outside), and what happens when the
+// field or its window goes away.
 
 #include "configdir.h"
 #include "controlsresources.h"
 #include "guicontext.h"
 #include "keyboard.h"
+#include "touchevents.h"
 
 #include <QLineEdit>
 #include <QMainWindow>
@@ -14,6 +16,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtTest>
+
+#include <memory>
 
 using Controls::Keyboard;
 using Utils::GUIContext;
@@ -48,6 +52,33 @@ protected:
     }
 };
 
+// A widget that takes touches itself, as touch-aware widgets do: no mouse
+// press is made up from a touch it has taken.
+template<class Base> class TouchTaking : public Base
+{
+public:
+    explicit TouchTaking(QWidget *parent)
+        : Base(parent)
+    {
+        this->setAttribute(Qt::WA_AcceptTouchEvents);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+            event->accept();
+            return true;
+        default:
+            return Base::event(event);
+        }
+    }
+};
+
 } // namespace
 
 class TestKeyboard : public QObject
@@ -65,8 +96,11 @@ private slots:
     void attachingToAnotherFieldMovesTheKeys();
     void sitsAtTheBottomCentreOfTheMainWindow();
     void pressOnTheFieldKeepsItPressElsewhereHidesIt();
+    void touchOnTheFieldKeepsItTouchElsewhereHidesIt_data();
+    void touchOnTheFieldKeepsItTouchElsewhereHidesIt();
     void keysGoToTheFocusWidgetOnceTheFieldIsGone();
     void destroyedWindowHidesTheKeyboard();
+    void attachingToAnotherWindowLetsGoOfTheFirst();
 
 private:
     void press(const char *keyName);
@@ -235,6 +269,42 @@ void TestKeyboard::pressOnTheFieldKeepsItPressElsewhereHidesIt()
     QCOMPARE(keyboard->target(), nullptr);
 }
 
+void TestKeyboard::touchOnTheFieldKeepsItTouchElsewhereHidesIt_data()
+{
+    QTest::addColumn<bool>("onTheField");
+    QTest::newRow("on the field") << true;
+    QTest::newRow("elsewhere") << false;
+}
+
+void TestKeyboard::touchOnTheFieldKeepsItTouchElsewhereHidesIt()
+{
+    QFETCH(bool, onTheField);
+    // Above the keyboard, which covers the lower half of the window.
+    auto *layout = static_cast<QBoxLayout *>(m_mainWindow->centralWidget()->layout());
+    auto *field = new TouchTaking<QLineEdit>(m_mainWindow->centralWidget());
+    auto *pad = new TouchTaking<QWidget>(m_mainWindow->centralWidget());
+    pad->setMinimumSize(200, 60);
+    layout->insertWidget(0, field);
+    layout->insertWidget(1, pad);
+    QTRY_VERIFY(field->isVisible() && pad->height() >= 60);
+    Keyboard *keyboard = Keyboard::instance();
+    keyboard->attachTo(field);
+    m_mainWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_mainWindow));
+    field->setFocus();
+    QVERIFY(field->hasFocus());
+
+    // A real touch, through the window system.
+    QWidget *touched = onTheField ? static_cast<QWidget *>(field) : pad;
+    const QPoint at = touched->rect().center();
+    QVERIFY(!keyboard->frameGeometry().contains(touched->mapToGlobal(at)));
+    QTest::touchEvent(m_mainWindow, testTouchScreen()).press(0, at, touched);
+    QTest::touchEvent(m_mainWindow, testTouchScreen()).release(0, at, touched);
+    QCOMPARE(keyboard->isVisible(), onTheField);
+    QCOMPARE(field->hasFocus(), onTheField);
+    QCOMPARE(keyboard->target(), onTheField ? field : nullptr);
+}
+
 void TestKeyboard::keysGoToTheFocusWidgetOnceTheFieldIsGone()
 {
     auto *other = new QLineEdit(m_mainWindow->centralWidget());
@@ -270,6 +340,31 @@ void TestKeyboard::destroyedWindowHidesTheKeyboard()
     QCOMPARE(keyboard->host(), nullptr);
     QCOMPARE(keyboard->target(), nullptr);
     QCOMPARE(keyboard->windowHandle()->transientParent(), nullptr);
+}
+
+void TestKeyboard::attachingToAnotherWindowLetsGoOfTheFirst()
+{
+    auto *first = new QWidget;
+    auto *firstField = new QLineEdit(first);
+    const auto second = std::make_unique<QWidget>();
+    auto *secondField = new QLineEdit(second.get());
+    first->show();
+    second->show();
+    QVERIFY(QTest::qWaitForWindowExposed(first));
+    QVERIFY(QTest::qWaitForWindowExposed(second.get()));
+    Keyboard *keyboard = Keyboard::instance();
+    keyboard->attachTo(firstField);
+    keyboard->attachTo(secondField);
+    QCOMPARE(keyboard->host(), second.get());
+
+    // The first window goes; the keyboard keeps serving the second.
+    delete first;
+    QVERIFY(keyboard->isVisible());
+    QCOMPARE(keyboard->target(), secondField);
+    QCOMPARE(keyboard->host(), second.get());
+    QCOMPARE(keyboard->windowHandle()->transientParent(), second->windowHandle());
+    press("button_k_");
+    QCOMPARE(secondField->text(), QStringLiteral("k"));
 }
 
 QTEST_MAIN(TestKeyboard)
