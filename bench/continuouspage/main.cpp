@@ -25,7 +25,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
-#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QTemporaryDir>
 
@@ -213,7 +212,6 @@ int main(int argc, char *argv[])
     QList<int> gates = {5, 1};
     if (parser.isSet(gateOption))
         gates = {qMax(1, parser.value(gateOption).toInt())};
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
 
     // The settings hub writes its files into a folder of its own.
     QTemporaryDir appDir;

@@ -100,13 +100,13 @@ int main(int argc, char *argv[])
                                           QStringLiteral("ms"), QStringLiteral("500"));
     const QCommandLineOption debugOption(
         QStringLiteral("debug-lines"),
-        QStringLiteral("Keep the link's debug line per exchange (muted by default)."));
+        QStringLiteral("Show the link's debug line per exchange (off by default)."));
     parser.addOptions({timeOption, warmUpOption, debugOption});
     parser.process(app);
     const int measureMs = qMax(100, parser.value(timeOption).toInt());
     const int warmUpMs = qMax(0, parser.value(warmUpOption).toInt());
-    if (!parser.isSet(debugOption))
-        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    if (parser.isSet(debugOption))
+        QLoggingCategory::setFilterRules(QStringLiteral("corvalis.meterlink.debug=true"));
 
     MeterEmulator emulator;
     if (!emulator.startTcp(0) || !emulator.startPty()) {

@@ -34,7 +34,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTimer>
@@ -477,8 +476,6 @@ int main(int argc, char *argv[])
     const int tcpCycles = qMax(0, parser.value(tcpOption).toInt());
     const int periodMs = qMax(200, parser.value(periodOption).toInt());
     const int pulledMs = periodMs / 2;
-    // The meter link writes a debug line per exchange.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
 
     ShellAppFolder folder;
     Soak soak;

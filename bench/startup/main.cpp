@@ -1,22 +1,20 @@
 // The program's start-up: the time from starting the process to the main
 // window shown (its verbose start-up line), and its resident memory five
-// seconds later while it sits idle. Offscreen, from a copy of the program
-// beside a copy of the built configuration, five runs; medians.
+// seconds later while it sits idle, with whether an OpenGL driver was loaded.
+// Offscreen and on an X display of its own (Xvfb), from a copy of the
+// program beside a copy of the built configuration, five runs each; medians.
 //
 // Usage: bench_startup [runs]
 
 #include "median.h"
 #include "processstats.h"
+#include "programrun.h"
+#include "xvfbdisplay.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
 
 #include <cstdio>
 #include <vector>
@@ -31,6 +29,7 @@ struct Sample
     double shownMs = -1;
     double rssMb = -1;
     double peakRssMb = -1;
+    bool openGl = false;
 };
 
 // A field of /proc/<pid>/status in MB (the kernel gives kB).
@@ -40,62 +39,19 @@ double statusMb(qint64 pid, const char *field)
     return kb < 0 ? -1 : kb / 1024.0;
 }
 
-bool prepare(const QString &appDir)
+Sample runOnce(const QString &program, const QString &display)
 {
-    const QString config = QDir(appDir).filePath(QStringLiteral("configuration"));
-    QDir().mkpath(config);
-    const QDir built(QStringLiteral(CORVALIS_CONFIG_DIR));
-    for (const QString &name : built.entryList(QDir::Files)) {
-        // Only what the build lays out, not what earlier runs wrote there.
-        if (name.endsWith(QLatin1String(".css")) || name == QLatin1String("Language.xlsx")
-            || name == QLatin1String("Settings.ini") || name == QLatin1String("device_info.xml")) {
-            QFile::copy(built.filePath(name), QDir(config).filePath(name));
-        }
-    }
-    const QString program = QDir(appDir).filePath(QStringLiteral("Corvalis"));
-    return QFile::copy(QStringLiteral(CORVALIS_PROGRAM), program)
-        && QFile(program).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                         | QFileDevice::ExeOwner);
-}
-
-Sample runOnce(const QString &appDir)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("CVL_STARTUP_VERBOSE_LOG"), QStringLiteral("1"));
-    env.insert(QStringLiteral("CVL_EXIT_AFTER_MS"), QString::number(idleMs + 1500));
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setWorkingDirectory(appDir);
-
     Sample sample;
-    QElapsedTimer clock;
-    clock.start();
-    process.start(QDir(appDir).filePath(QStringLiteral("Corvalis")), QStringList());
-    QByteArray pending;
-    while (sample.shownMs < 0 && process.waitForReadyRead(30000)) {
-        pending += process.readAll();
-        int end;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            const QByteArray line = pending.left(end).trimmed();
-            pending.remove(0, end + 1);
-            if (line == "5. MainWindow created")
-                sample.createdMs = clock.nsecsElapsed() / 1e6;
-            if (line == "6. MainWindow shown")
-                sample.shownMs = clock.nsecsElapsed() / 1e6;
-        }
-    }
-    if (sample.shownMs >= 0) {
-        // Idle: nothing is read from it until the memory is measured.
-        const qint64 due = qint64(sample.shownMs) + idleMs;
-        while (clock.elapsed() < due)
-            QThread::msleep(qMax<qint64>(1, qMin<qint64>(50, due - clock.elapsed())));
-        sample.rssMb = statusMb(process.processId(), "VmRSS");
-        sample.peakRssMb = statusMb(process.processId(), "VmHWM");
-    }
-    if (!process.waitForFinished(30000))
-        process.kill();
+    bench::ProgramRun run;
+    if (!run.start(program, bench::programEnvironment(display, idleMs + 1500)))
+        return sample;
+    sample.createdMs = run.createdMs();
+    sample.shownMs = run.shownMs();
+    run.runUntil(qint64(sample.shownMs) + idleMs);
+    sample.rssMb = statusMb(run.pid(), "VmRSS");
+    sample.peakRssMb = statusMb(run.pid(), "VmHWM");
+    // Mesa's drivers, which the program has no use for.
+    sample.openGl = bench::mapsLibrary(run.pid(), "_dri.so");
     return sample;
 }
 
@@ -109,32 +65,51 @@ int main(int argc, char *argv[])
 
     QTemporaryDir root;
     const QString appDir = QDir(root.path()).filePath(QStringLiteral("app"));
-    if (!prepare(appDir)) {
+    if (!bench::copyProgram(QStringLiteral(CORVALIS_PROGRAM), QStringLiteral(CORVALIS_CONFIG_DIR),
+                            appDir)) {
         std::fprintf(stderr, "could not copy the program into %s\n", qPrintable(appDir));
         return 1;
     }
+    const QString program = QDir(appDir).filePath(QStringLiteral("Corvalis"));
 
-    out << "Corvalis start-up, offscreen, " << runs << " runs; memory " << idleMs / 1000
+    out << "Corvalis start-up, " << runs << " runs offscreen and on Xvfb; memory " << idleMs / 1000
         << " s after the window is shown" << Qt::endl;
-    out << "run  window created (ms)  window shown (ms)  VmRSS (MB)  VmHWM (MB)" << Qt::endl;
-    std::vector<double> created, shown, rss, peak;
-    for (int i = 1; i <= runs; ++i) {
-        const Sample s = runOnce(appDir);
-        if (s.shownMs < 0 || s.rssMb < 0) {
-            std::fprintf(stderr, "run %d: the program did not report its window\n", i);
-            return 1;
+    out << "platform   run  window created (ms)  window shown (ms)  VmRSS (MB)  VmHWM (MB)  "
+           "OpenGL loaded"
+        << Qt::endl;
+    for (const QString &platform : {QStringLiteral("offscreen"), QStringLiteral("xcb")}) {
+        bench::XvfbDisplay xvfb;
+        QString display;
+        if (platform == QLatin1String("xcb")) {
+            QString error;
+            if (!xvfb.start(&error)) {
+                out << "xcb        skipped: " << error << Qt::endl;
+                continue;
+            }
+            display = xvfb.name();
         }
-        created.push_back(s.createdMs);
-        shown.push_back(s.shownMs);
-        rss.push_back(s.rssMb);
-        peak.push_back(s.peakRssMb);
-        out << QString::asprintf("%3d  %19.1f  %17.1f  %10.1f  %10.1f", i, s.createdMs, s.shownMs,
-                                 s.rssMb, s.peakRssMb)
+        std::vector<double> created, shown, rss, peak;
+        for (int i = 1; i <= runs; ++i) {
+            const Sample s = runOnce(program, display);
+            if (s.shownMs < 0 || s.rssMb < 0) {
+                std::fprintf(stderr, "%s run %d: the program did not report its window\n",
+                             qPrintable(platform), i);
+                return 1;
+            }
+            created.push_back(s.createdMs);
+            shown.push_back(s.shownMs);
+            rss.push_back(s.rssMb);
+            peak.push_back(s.peakRssMb);
+            out << QString::asprintf("%-9s  %3d  %19.1f  %17.1f  %10.1f  %10.1f  %s",
+                                     qPrintable(platform), i, s.createdMs, s.shownMs, s.rssMb,
+                                     s.peakRssMb, s.openGl ? "yes" : "no")
+                << Qt::endl;
+        }
+        out << QString::asprintf("%-9s  med  %19.1f  %17.1f  %10.1f  %10.1f", qPrintable(platform),
+                                 bench::median(created), bench::median(shown), bench::median(rss),
+                                 bench::median(peak))
             << Qt::endl;
     }
-    out << QString::asprintf("med  %19.1f  %17.1f  %10.1f  %10.1f", bench::median(created),
-                             bench::median(shown), bench::median(rss), bench::median(peak))
-        << Qt::endl;
     out << "goal: window shown within 400 ms, at most 80 MB resident" << Qt::endl;
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "selfrestart.h"
 #include "settingsmanager.h"
 #include "updateservice.h"
+#include "xcbopengl.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
     if (verbose)
         qDebug() << "1. App starting";
 
+    Platform::avoidOpenGlOnXcb();
     QApplication app(argc, argv);
     Controls::initResources();
     Profile::initResources();

@@ -1,8 +1,8 @@
 #include "metercommands.h"
 
+#include "meterlinklog.h"
 #include "meterreplyparsers.h"
 
-#include <QDebug>
 #include <QMutexLocker>
 
 #include <climits>
@@ -228,7 +228,7 @@ MeterStatus meterQueryIdn(MeterHandle **slot, char *buffer, int size)
     if (!buffer || size < 1)
         return STATUS_ERROR_INVALID_PARAM;
     const QByteArray query = QByteArrayLiteral("*IDN?");
-    qDebug().noquote() << "SCPI Command:" << query;
+    qCDebug(meterLinkLog).noquote() << "SCPI Command:" << query;
     QByteArray reply;
     const MeterStatus status = queryReply(slot, query, &reply);
     if (status != STATUS_NOERROR)

@@ -1,12 +1,15 @@
 #include "meterlink.h"
 
-#include <QDebug>
+#include "meterlinklog.h"
+
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QNetworkProxy>
 
 #include <memory>
+
+Q_LOGGING_CATEGORY(meterLinkLog, "corvalis.meterlink", QtInfoMsg)
 
 namespace {
 
@@ -246,7 +249,7 @@ MeterStatus meterTransact(MeterHandle *handle, const QByteArray &command, QByteA
 MeterStatus meterCheckAck(const QByteArray &reply)
 {
     const QString text = QString::fromLatin1(reply).trimmed().toUpper();
-    qDebug().noquote() << "Response:" << text;
+    qCDebug(meterLinkLog).noquote() << "Response:" << text;
     if (text.contains(QLatin1String("FAIL")))
         return STATUS_ERROR_DEVICE;
     if (text == QLatin1String("OK") || text.endsWith(QLatin1String(":OK"))
@@ -257,7 +260,7 @@ MeterStatus meterCheckAck(const QByteArray &reply)
 
 MeterStatus meterCommand(MeterHandle **slot, const QByteArray &command)
 {
-    qDebug().noquote() << "SCPI Command:" << command;
+    qCDebug(meterLinkLog).noquote() << "SCPI Command:" << command;
     if (!slot || !*slot)
         return STATUS_ERROR_INVALID_DEVICE;
     QByteArray reply;
@@ -269,7 +272,7 @@ MeterStatus meterCommand(MeterHandle **slot, const QByteArray &command)
 
 MeterStatus meterConfigCommand(MeterHandle **slot, const QByteArray &command)
 {
-    qDebug().noquote() << "SCPI Command:" << command;
+    qCDebug(meterLinkLog).noquote() << "SCPI Command:" << command;
     if (!slot || !*slot)
         return STATUS_ERROR_INVALID_DEVICE;
     QByteArray reply;
@@ -286,7 +289,7 @@ MeterStatus meterConfigCommand(MeterHandle **slot, const QByteArray &command)
 
 MeterStatus meterCalCommand(MeterHandle **slot, const QByteArray &command)
 {
-    qDebug().noquote() << "SCPI Command (cal):" << command;
+    qCDebug(meterLinkLog).noquote() << "SCPI Command (cal):" << command;
     if (!slot || !*slot)
         return STATUS_ERROR_INVALID_DEVICE;
     MeterHandle *handle = *slot;
@@ -352,7 +355,7 @@ MeterStatus meterOpenEth(MeterHandle **slot, quint32 ipv4Address, quint16 port)
     socket.setProxy(QNetworkProxy::NoProxy);
     socket.connectToHost(QHostAddress(ipv4Address), port, QIODevice::ReadWrite);
     if (!socket.waitForConnected(effectiveTimeout(handle->timeoutMs))) {
-        qDebug().noquote() << socket.errorString();
+        qCDebug(meterLinkLog).noquote() << socket.errorString();
         socket.close();
         return STATUS_ERROR_OPEN_FAILED;
     }

@@ -1,5 +1,6 @@
 #include "serialdiscovery.h"
 
+#include "devicechangewatch.h"
 #include "metercommands.h"
 #include "meterlink.h"
 #include "serialportname.h"
@@ -65,13 +66,34 @@ SerialPortRecord serialPortRecord(const QSerialPortInfo &info)
     return record;
 }
 
-QList<SerialPortRecord> availableSerialPortRecords()
+SerialPortListing::SerialPortListing(ChangeCheck devicesChanged, PortLister listPorts)
+    : m_devicesChanged(std::move(devicesChanged))
+    , m_listPorts(std::move(listPorts))
 {
+}
+
+QList<SerialPortRecord> SerialPortListing::records()
+{
+    QMutexLocker locker(&m_lock);
+    // Asked on every call, so that each change is taken in by the next one.
+    const bool changed = !m_devicesChanged || m_devicesChanged();
+    if (changed || !m_listed) {
+        m_ports = m_listPorts();
+        m_listed = true;
+    }
     QList<SerialPortRecord> records;
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &info : ports)
+    for (const QSerialPortInfo &info : qAsConst(m_ports))
         records.append(serialPortRecord(info));
     return records;
+}
+
+QList<SerialPortRecord> availableSerialPortRecords()
+{
+    // Never destroyed: a scan may still be running in the pool as the
+    // process ends.
+    static auto *watch = new Platform::DeviceChangeWatch;
+    static auto *listing = new SerialPortListing([] { return watch->takeChanges(); });
+    return listing->records();
 }
 
 bool serialScanVerbose()

@@ -6,12 +6,12 @@
 // serialised by a process-wide lock.
 
 #include <QList>
+#include <QMutex>
+#include <QSerialPortInfo>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-
-class QSerialPortInfo;
 
 // What the scan needs to know of one enumerated port.
 struct SerialPortRecord
@@ -30,8 +30,36 @@ struct SerialPortRecord
 
 SerialPortRecord serialPortRecord(const QSerialPortInfo &info);
 
-// The system's serial ports, as QSerialPortInfo lists them.
+// The system's serial ports, as QSerialPortInfo lists them. Listed again only
+// when the system's devices may have changed since the last listing (one
+// watch for the whole process); in between, the ports of the last listing.
 QList<SerialPortRecord> availableSerialPortRecords();
+
+// A listing of the serial ports that is repeated only when devicesChanged
+// says the system's devices may have changed since it was last asked. A full
+// listing opens thousands of files below /sys and /run/udev, which a scan
+// every 200 ms would otherwise do twice. Between listings the ports are
+// those of the last one, with their busy state read anew each time, since
+// another program takes a port without any device changing. Safe to use
+// from any thread; devicesChanged is called with the listing's lock held.
+class SerialPortListing
+{
+public:
+    using ChangeCheck = std::function<bool()>;
+    using PortLister = std::function<QList<QSerialPortInfo>()>;
+
+    explicit SerialPortListing(ChangeCheck devicesChanged,
+                               PortLister listPorts = QSerialPortInfo::availablePorts);
+
+    QList<SerialPortRecord> records();
+
+private:
+    QMutex m_lock;
+    ChangeCheck m_devicesChanged;
+    PortLister m_listPorts;
+    QList<QSerialPortInfo> m_ports;
+    bool m_listed = false;
+};
 
 using SerialPortEnumerator = std::function<QList<SerialPortRecord>()>;
 

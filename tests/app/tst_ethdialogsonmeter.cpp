@@ -14,7 +14,6 @@
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -126,8 +125,6 @@ private:
 void TestEthDialogsOnMeter::initTestCase()
 {
     m_folder = std::make_unique<ShellTestFolder>();
-    // The meter link writes a debug line per exchange.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
 }
 
 void TestEthDialogsOnMeter::init()

@@ -28,7 +28,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLayout>
-#include <QLoggingCategory>
 #include <QScreen>
 #include <QSettings>
 #include <QSplitter>
@@ -99,8 +98,6 @@ private:
 void tst_MainWindow::initTestCase()
 {
     m_folder = std::make_unique<ShellAppFolder>();
-    // The meter link writes a debug line per exchange.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
 }
 
 void tst_MainWindow::init()

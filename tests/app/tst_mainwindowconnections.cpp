@@ -24,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QPushButton>
 #include <QTcpServer>
@@ -173,8 +172,6 @@ void tst_MainWindowConnections::initTestCase()
 {
     m_folder = std::make_unique<ShellAppFolder>();
     m_log = std::make_unique<OperationLog>();
-    // The meter link writes a debug line per exchange.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
 }
 
 void tst_MainWindowConnections::init()

@@ -25,7 +25,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -157,8 +156,6 @@ void tst_MainWindowMenus::initTestCase()
 {
     m_folder = std::make_unique<ShellAppFolder>();
     m_log = std::make_unique<OperationLog>();
-    // The meter link writes a debug line per exchange.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
 }
 
 void tst_MainWindowMenus::init()

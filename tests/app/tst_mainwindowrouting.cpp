@@ -32,7 +32,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QtTest>
 
 namespace {
@@ -193,7 +192,6 @@ void tst_MainWindowRouting::initTestCase()
 {
     m_folder = std::make_unique<ShellAppFolder>();
     m_log = std::make_unique<OperationLog>();
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
 }
 
 void tst_MainWindowRouting::init()

@@ -26,7 +26,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QSet>
@@ -210,7 +209,6 @@ void tst_MainWindowState::initTestCase()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_configHome.path()));
     m_folder = std::make_unique<ShellAppFolder>();
     m_log = std::make_unique<OperationLog>();
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     m_presetPath = QDir(dataDir()).filePath(QStringLiteral("bench preset.xml"));
 }
 

@@ -89,7 +89,6 @@ private:
 
 void TestZeroOverlay::initTestCase()
 {
-    muteExchangeDebugLines();
     m_folder = std::make_unique<PageTestFolder>();
     m_window = std::make_unique<QMainWindow>();
     m_window->resize(900, 600);

@@ -14,14 +14,8 @@ class TestCalibrationTime : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void allowedTenSeconds();
 };
-
-void TestCalibrationTime::initTestCase()
-{
-    muteExchangeDebugLines();
-}
 
 void TestCalibrationTime::allowedTenSeconds()
 {

@@ -8,7 +8,6 @@
 #include "meterlink.h"
 #include "powermeterdevice.h"
 
-#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QtTest>
@@ -29,13 +28,6 @@ inline const char *linkName(MeterLink link)
 inline QList<MeterLink> allLinks()
 {
     return {MeterLink::Tcp, MeterLink::Pty};
-}
-
-// The link layer writes a debug line per exchange; while polling that drowns
-// every test message.
-inline void muteExchangeDebugLines()
-{
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
 }
 
 inline QString number(double value)

@@ -77,8 +77,6 @@ class TestDeviceWorker : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-
     void informationAfterOpen_data();
     void informationAfterOpen();
     void partialInformation_data();
@@ -122,11 +120,6 @@ private slots:
     void lanConfigurationValidation_data();
     void lanConfigurationValidation();
 };
-
-void TestDeviceWorker::initTestCase()
-{
-    muteExchangeDebugLines();
-}
 
 void TestDeviceWorker::informationAfterOpen_data()
 {

@@ -3,11 +3,30 @@
 #include "emulatorlink.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(MeterFault)
+
+namespace {
+
+// Every message of the link's kinds, as "category: text", in any category.
+QStringList capturedLinkLines;
+QtMessageHandler previousHandler = nullptr;
+
+void captureLinkLines(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("SCPI Command"))
+        || message.startsWith(QLatin1String("Response:"))) {
+        capturedLinkLines.append(QLatin1String(context.category) + QLatin1String(": ") + message);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+} // namespace
 
 class TestMeterLink : public QObject
 {
@@ -39,6 +58,9 @@ private slots:
     void lateReplyOverTcpPrecedesTheNextReply();
     void bufferedInputIsDiscardedBeforeACommand();
     void unsolicitedInputIsDroppedAsItArrives();
+
+    void diagnosticLinesOnlyWhenTheirCategoryIsOn_data();
+    void diagnosticLinesOnlyWhenTheirCategoryIsOn();
 };
 
 void TestMeterLink::replyIsNormalised_data()
@@ -492,6 +514,47 @@ void TestMeterLink::unsolicitedInputIsDroppedAsItArrives()
     QByteArray reply;
     COMPARE_STATUS(meterTransact(meter.handle, "*IDN?", &reply), STATUS_NOERROR);
     QCOMPARE(reply, meter.emulator.state().identity);
+}
+
+void TestMeterLink::diagnosticLinesOnlyWhenTheirCategoryIsOn_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("by default") << QString() << QStringList();
+    QTest::newRow("all debug lines but the link's")
+        << QStringLiteral("*.debug=true\ncorvalis.meterlink.debug=false") << QStringList();
+    QTest::newRow("category on")
+        << QStringLiteral("corvalis.meterlink.debug=true")
+        << QStringList {QStringLiteral("corvalis.meterlink: SCPI Command: OFFS 1"),
+                        QStringLiteral("corvalis.meterlink: Response: OK"),
+                        QStringLiteral("corvalis.meterlink: SCPI Command (cal): CAL:ZERO"),
+                        QStringLiteral("corvalis.meterlink: Response: OK")};
+}
+
+void TestMeterLink::diagnosticLinesOnlyWhenTheirCategoryIsOn()
+{
+    QFETCH_GLOBAL(LinkKind, link);
+    QFETCH(QString, rules);
+    QFETCH(QStringList, lines);
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        QSKIP("QT_LOGGING_RULES decides over the rules set here");
+
+    EmulatorLink meter(link);
+    QVERIFY(meter.start());
+    meter.emulator.setLinkFault(MeterFault::reply("OK"));
+
+    QLoggingCategory::setFilterRules(rules);
+    capturedLinkLines.clear();
+    previousHandler = qInstallMessageHandler(captureLinkLines);
+    const MeterStatus commandStatus = meterCommand(&meter.handle, "OFFS 1");
+    const MeterStatus calStatus = meterCalCommand(&meter.handle, "CAL:ZERO");
+    qInstallMessageHandler(previousHandler);
+    QLoggingCategory::setFilterRules(QString());
+
+    COMPARE_STATUS(commandStatus, STATUS_NOERROR);
+    COMPARE_STATUS(calStatus, STATUS_NOERROR);
+    QCOMPARE(capturedLinkLines, lines);
 }
 
 QTEST_GUILESS_MAIN(TestMeterLink)

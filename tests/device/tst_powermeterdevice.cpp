@@ -11,8 +11,6 @@ class TestPowerMeterDevice : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-
     void apiVersion();
     void closeClearsFlagAtOnce_data();
     void closeClearsFlagAtOnce();
@@ -26,11 +24,6 @@ private slots:
     void destroyWaitsOnlyForTheExchangeInProgress_data();
     void destroyWaitsOnlyForTheExchangeInProgress();
 };
-
-void TestPowerMeterDevice::initTestCase()
-{
-    muteExchangeDebugLines();
-}
 
 void TestPowerMeterDevice::apiVersion()
 {
