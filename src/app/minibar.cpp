@@ -247,9 +247,12 @@ void Minibar::buildForm()
 
 void Minibar::refit()
 {
+    const QPoint standsAt = frameGeometry().center();
     m_settingPanel->adjustSize();
     adjustSize();
     resize(width(), sizeHint().height());
+    // Grown near the bottom of a screen, the panel would hang off it.
+    keepOnScreen(standsAt);
 }
 
 void Minibar::toggleSettingPanel()

@@ -133,9 +133,10 @@ private:
     bool touchDragEvent(QTouchEvent *event);
     void placeKeyboard();
     void clampXWaylandPosition();
-    // Pulls the minibar back into the available area of a screen when part
-    // of it is off every screen (a screen unplugged, a work area shrunk).
-    void keepOnScreen();
+    // Pulls the minibar back into the available area of the screen at
+    // `standsAt` (else its own) when part of it is off every screen: a screen
+    // unplugged, a work area shrunk, the panel unfolded near an edge.
+    void keepOnScreen(const QPoint &standsAt);
     void keepOnScreenSoon();
     void watchScreen(QScreen *screen);
 

@@ -152,10 +152,10 @@ void Minibar::watchScreen(QScreen *screen)
 void Minibar::keepOnScreenSoon()
 {
     // Once Qt has given the windows of a screen that went away to another.
-    QTimer::singleShot(0, this, &Minibar::keepOnScreen);
+    QTimer::singleShot(0, this, [this] { keepOnScreen(frameGeometry().center()); });
 }
 
-void Minibar::keepOnScreen()
+void Minibar::keepOnScreen(const QPoint &standsAt)
 {
     // Wayland places windows itself.
     if (!isVisible() || isWayland())
@@ -168,7 +168,7 @@ void Minibar::keepOnScreen()
     // Across two screens is fine; any part off them all is not.
     if (QRegion(frame).subtracted(available).isEmpty())
         return;
-    QScreen *screen = QGuiApplication::screenAt(frame.center());
+    QScreen *screen = QGuiApplication::screenAt(standsAt);
     if (!screen)
         screen = this->screen();
     if (!screen)
