@@ -3,6 +3,7 @@
 #include "closeiconbutton.h"
 #include "thememanager.h"
 #include "ui_aboutdialog.h"
+#include "visibletext.h"
 
 #include <QCoreApplication>
 #include <QVariant>
@@ -46,7 +47,7 @@ QString identityFieldText(const QString &idn, int field)
     const QString text = fields.value(field).trimmed();
     if (text.isEmpty() || text.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("-");
-    return text;
+    return visibleText(text);
 }
 
 AboutDialog::AboutDialog(QWidget *parent)

@@ -34,6 +34,6 @@ private:
 };
 
 // The text shown for one comma-separated field of an identity string
-// (numbered from 0): the field trimmed, or "-" when it is missing, blank or
-// "NULL" in any letter case.
+// (numbered from 0): the field trimmed, its control and format characters
+// marked, or "-" when it is missing, blank or "NULL" in any letter case.
 QString identityFieldText(const QString &idn, int field);

@@ -83,6 +83,20 @@ QString EthConfigDialog::ipv4Pattern()
         "(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)(\\.(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)){3}");
 }
 
+bool EthConfigDialog::isSubnetMask(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("\\A(?:%1)\\z").arg(ipv4Pattern()));
+    if (!form.match(text).hasMatch())
+        return false;
+    quint32 mask = 0;
+    for (const QString &octet : text.split(QLatin1Char('.')))
+        mask = (mask << 8) | octet.toUInt();
+    // Inverted, a mask is a run of ones from the right, which adding one
+    // carries through to the end.
+    const quint32 hostBits = ~mask;
+    return mask != 0 && (hostBits & (hostBits + 1)) == 0;
+}
+
 void EthConfigDialog::setInputsEnabled(bool on)
 {
     for (QLineEdit *edit : {m_ipEdit, m_portEdit, m_subnetEdit, m_gatewayEdit})
@@ -122,6 +136,11 @@ void EthConfigDialog::setEthConfig(const QString &ip, int port, const QString &s
 
 void EthConfigDialog::applyConfig()
 {
+    // A mask with a gap, or none at all, would cut the meter off its network.
+    if (!isSubnetMask(m_subnetEdit->text().trimmed())) {
+        showStatus(tr("Failed to apply ETH configuration."), true);
+        return;
+    }
     m_busy = true;
     setInputsEnabled(false);
     showStatus(tr("Applying..."), false);

@@ -25,6 +25,9 @@ public:
 
     // Four decimal numbers 0 to 255 without leading zeros, dot-separated.
     static QString ipv4Pattern();
+    // An address of that form whose one bits run unbroken from the left, at
+    // least one of them: 255.255.255.0, not 255.0.255.0 or 0.0.0.0.
+    static bool isSubnetMask(const QString &text);
 
     void setInputsEnabled(bool on);
     void showStatus(const QString &text, bool isError);

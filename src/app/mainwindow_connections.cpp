@@ -14,6 +14,7 @@
 #include "serialportname.h"
 #include "settingsmanager.h"
 #include "titlebar.h"
+#include "visibletext.h"
 
 #include <QAction>
 #include <QMenu>
@@ -190,7 +191,7 @@ void MainWindow::onScanFinished(QFutureWatcher<QStringList> *watcher, const QPoi
     QStringList described;
     for (const ScanEntry &entry : qAsConst(m_scannedDevices)) {
         ports.append(entry.port);
-        described.append(QStringLiteral("%1 (%2)").arg(entry.port, entry.idn));
+        described.append(QStringLiteral("%1 (%2)").arg(entry.port, visibleText(entry.idn)));
     }
     if (!m_scanResultLogged || ports != m_lastScanPorts) {
         logInformation(tr("Serial Port"),
@@ -614,13 +615,14 @@ void MainWindow::rebuildUsbConnectMenu()
         return;
     m_usbConnectMenu->clear();
     for (const ScanEntry &entry : qAsConst(m_scannedDevices)) {
+        const QString idn = visibleText(entry.idn);
         // A "&" of the identity is a character, not a mnemonic.
-        QString text = QStringLiteral("%1 - %2").arg(usbConnectMenuLabel(entry.port), entry.idn);
+        QString text = QStringLiteral("%1 - %2").arg(usbConnectMenuLabel(entry.port), idn);
         text.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction *action = m_usbConnectMenu->addAction(text);
         // Plain text: a tooltip that looks like markup would be rendered.
         action->setToolTip(
-            QStringLiteral("<p style='white-space:pre'>%1</p>").arg(entry.idn.toHtmlEscaped()));
+            QStringLiteral("<p style='white-space:pre'>%1</p>").arg(idn.toHtmlEscaped()));
         if (m_serialConnected && isSameSerialPort(entry.port, m_currentSerialPort)) {
             action->setCheckable(true);
             action->setChecked(true);

@@ -18,8 +18,9 @@
 void MainWindow::setupMinibar()
 {
     m_minibar = new Minibar;
+    // No power yet: the page's starting value is no reading, and the minibar
+    // shows "- - - -" until the first one arrives.
     m_minibar->setRunning(m_measuring);
-    m_minibar->setPower(m_continuousWidget->power());
 
     // Readings that arrive after a stop are dropped here as in the views.
     connect(m_device, &PowerMeterDevice::measurementReady, m_minibar,

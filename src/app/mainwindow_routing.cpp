@@ -11,6 +11,7 @@
 #include "settingsmanager.h"
 #include "simulationdatasource.h"
 #include "statefile.h"
+#include "visibletext.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ void MainWindow::connectDeviceReports()
         m_deviceIdn = idn;
         const QString shown = idn.trimmed();
         if (!shown.isEmpty())
-            log->logInformation(tr("Device"), tr("Device identified: %1").arg(shown));
+            log->logInformation(tr("Device"), tr("Device identified: %1").arg(visibleText(shown)));
     });
     connect(m_device, &PowerMeterDevice::deviceSettingsReady, this,
             [this](double frequencyHz, double offsetDb, int avgCount, bool relativeEnabled) {

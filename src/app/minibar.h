@@ -6,6 +6,15 @@
 // a panel with the measurement settings, which it writes to the settings hub
 // directly. The user drags it by any part that is not a control, with the
 // mouse or a finger; it keeps itself on the screen.
+//
+// Sources, one per concern:
+//   minibar.cpp            the form and its buttons, the panel folding out
+//   minibar_readout.cpp    the read-out of the last reading
+//   minibar_settings.cpp   the settings panel against the settings hub
+//   minibar_drag.cpp       dragging with the mouse, stored where it rests
+//   minibar_touch.cpp      dragging with a finger
+//   minibar_placement.cpp  clamping to a screen, the check after showing, the
+//                          keypad under the read-out
 
 #include <QIcon>
 #include <QPoint>
@@ -16,6 +25,7 @@ class QLabel;
 class QPushButton;
 class QScreen;
 class QTimer;
+class QTouchEvent;
 
 namespace Profile {
 class DetectLabel;
@@ -119,11 +129,14 @@ private:
     // `event` names the end of the move in the trace.
     void storePosition(const QString &event);
     void resetDrag();
+    // A touch that drags the minibar; false leaves the event to the base.
+    bool touchDragEvent(QTouchEvent *event);
     void placeKeyboard();
     void clampXWaylandPosition();
-    // Pulls the minibar back into the available area of a screen when part
-    // of it is off every screen (a screen unplugged, a work area shrunk).
-    void keepOnScreen();
+    // Pulls the minibar back into the available area of the screen at
+    // `standsAt` (else its own) when part of it is off every screen: a screen
+    // unplugged, a work area shrunk, the panel unfolded near an edge.
+    void keepOnScreen(const QPoint &standsAt);
     void keepOnScreenSoon();
     void watchScreen(QScreen *screen);
 

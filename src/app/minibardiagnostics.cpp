@@ -39,6 +39,19 @@ QString minibarField(bool value)
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+QString minibarNameField(const QObject *object)
+{
+    if (!object || object->objectName().isEmpty())
+        return QStringLiteral("<none>");
+    return object->objectName();
+}
+
+QString minibarClassField(const QObject *object)
+{
+    return object ? QString::fromLatin1(object->metaObject()->className())
+                  : QStringLiteral("<none>");
+}
+
 QString minibarWindowField(const QWidget *widget)
 {
     const QWidget *top = widget ? widget->window() : nullptr;

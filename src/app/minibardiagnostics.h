@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class QObject;
 class QPoint;
 class QRect;
 class QSize;
@@ -21,5 +22,9 @@ QString minibarField(const QPoint &point);
 QString minibarField(const QSize &size);
 QString minibarField(const QRect &rect);
 QString minibarField(bool value);
+// The object's name, or "<none>" for none or an unnamed one.
+QString minibarNameField(const QObject *object);
+// The object's class name, or "<none>".
+QString minibarClassField(const QObject *object);
 // The native window id of the widget's window in hexadecimal, or "<none>".
 QString minibarWindowField(const QWidget *widget);

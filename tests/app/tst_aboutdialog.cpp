@@ -109,6 +109,14 @@ void TestAboutDialog::identityTable_data()
                             << QStringList {"<a href=\"x\">U</a>", "<b>PM</b>", "<i>SN</i>"};
     QTest::newRow("other scripts")
         << "A,Измеритель,序列号,Ü" << QStringList {"Ü", "Измеритель", "序列号"};
+    // Shown as sent, not reordered or drawn as boxes (U+FFFD marks them).
+    QTest::newRow("direction override")
+        << QString::fromUtf8("A,SN\u202E4321\u202C-X,B,C")
+        << QStringList {"C", QString::fromUtf8("SN\uFFFD4321\uFFFD-X"), "B"};
+    QTest::newRow("escape, bell, backspace")
+        << "A,M\x1B[2J\x07,\x08R,U\x1B"
+        << QStringList {QString::fromUtf8("U\uFFFD"), QString::fromUtf8("M\uFFFD[2J\uFFFD"),
+                        QString::fromUtf8("\uFFFDR")};
 }
 
 void TestAboutDialog::identityTable()

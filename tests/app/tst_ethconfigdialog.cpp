@@ -1,5 +1,6 @@
 // The Ethernet configuration dialog on its own: its states by link, the
-// validation of the four fields, and a write with its answer.
+// validation of the four fields, a mask that is none refused, and a write
+// with its answer.
 
 #include "ethconfigdialog.h"
 #include "settingsmanager.h"
@@ -96,6 +97,8 @@ private slots:
     void clearingAFieldBlocksApply();
     void applyAndItsAnswer_data();
     void applyAndItsAnswer();
+    void onlyAMaskIsApplied_data();
+    void onlyAMaskIsApplied();
     void failedReadEndsLoading();
     void statusColours_data();
     void statusColours();
@@ -312,6 +315,59 @@ void TestEthConfigDialog::applyAndItsAnswer()
     QVERIFY(applyButton(&dialog)->isEnabled());
     QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
     QCOMPARE(requests.size(), 2);
+}
+
+void TestEthConfigDialog::onlyAMaskIsApplied_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<bool>("sent");
+
+    QTest::newRow("/24") << "255.255.255.0" << true;
+    QTest::newRow("/23") << "255.255.254.0" << true;
+    QTest::newRow("/8") << "255.0.0.0" << true;
+    QTest::newRow("/1") << "128.0.0.0" << true;
+    QTest::newRow("/31") << "255.255.255.254" << true;
+    QTest::newRow("/32") << "255.255.255.255" << true;
+    QTest::newRow("a gap of an octet") << "255.0.255.0" << false;
+    QTest::newRow("a gap of one bit") << "255.255.253.0" << false;
+    QTest::newRow("a one bit at the end") << "255.255.255.1" << false;
+    QTest::newRow("a zero bit first") << "127.255.255.0" << false;
+    QTest::newRow("reversed") << "0.0.0.255" << false;
+    QTest::newRow("no one bit") << "0.0.0.0" << false;
+}
+
+void TestEthConfigDialog::onlyAMaskIsApplied()
+{
+    QFETCH(QString, mask);
+    QFETCH(bool, sent);
+
+    EthConfigDialog dialog(true, true);
+    dialog.show();
+    deliverMeterValues(&dialog);
+    QSignalSpy requests(&dialog, &EthConfigDialog::configRequested);
+    QLineEdit *subnet = edit(&dialog, "subnetEdit");
+    subnet->setText(mask);
+    // A complete address: the field takes it, and Apply can be pressed.
+    QVERIFY(subnet->hasAcceptableInput());
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+
+    if (sent) {
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.at(0).at(2).toString(), mask);
+        QCOMPARE(statusSeen(&dialog), QStringLiteral("Applying..."));
+        return;
+    }
+    // Refused as the meter refuses a write; the fields stay for another try.
+    QCOMPARE(requests.size(), 0);
+    QCOMPARE(statusSeen(&dialog), QStringLiteral("Failed to apply ETH configuration."));
+    QCOMPARE(statusColor(&dialog), QStringLiteral("#d93025"));
+    QCOMPARE(editsState(&dialog), QStringLiteral("enabled"));
+    QCOMPARE(subnet->text(), mask);
+    QVERIFY(applyButton(&dialog)->isEnabled());
+    subnet->setText(QStringLiteral("255.255.255.0"));
+    QTest::mouseClick(applyButton(&dialog), Qt::LeftButton);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.at(0).at(2).toString(), QStringLiteral("255.255.255.0"));
 }
 
 void TestEthConfigDialog::failedReadEndsLoading()

@@ -1,11 +1,11 @@
 // How the main window finds and connects its meter, end to end with the meter
 // emulator on pseudo-terminals (listed to the window's scans by the test) and
 // over TCP: automatic connection with the fall-through to the next port,
-// switching ports from the "USB Connect" menu, a port picked during a scan,
-// "Disconnect" and a new meter, the Ethernet connect dialog, a failed switch,
-// a pulled link while measuring (in English and in Chinese) and an error from
-// a meter that stays connected. Each case reads the operation log as the
-// user would.
+// switching ports from the "USB Connect" menu, a meter's identity shown there
+// and in the log as it stands, a port picked during a scan, "Disconnect" and
+// a new meter, the Ethernet connect dialog, a failed switch, a pulled link
+// while measuring (in English and in Chinese) and an error from a meter that
+// stays connected. Each case reads the operation log as the user would.
 
 #include "connectionsettling.h"
 #include "windowtestsupport.h"
@@ -133,6 +133,18 @@ bool containsInOrder(const QStringList &lines, const QStringList &expected)
     return next == expected.size();
 }
 
+// A character that is drawn as nothing, as a box, or that reorders or
+// breaks the text around it.
+bool holdsHiddenCharacters(const QString &text)
+{
+    for (uint codePoint : text.toUcs4()) {
+        const QChar::Category category = QChar::category(codePoint);
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
+            return true;
+    }
+    return false;
+}
+
 QString joined(const QStringList &lines)
 {
     return QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
@@ -152,6 +164,7 @@ private slots:
     void menuLabel();
     void firstFailingMeterFallsThroughToTheNext();
     void switchingFromPortToPort();
+    void disguisedIdentityShownAsItStands();
     void disconnectByTheUserThenANewMeter();
     void pickingAPortDuringAScan();
     void ethernetThroughTheConnectDialog();
@@ -315,6 +328,41 @@ void tst_MainWindowConnections::switchingFromPortToPort()
     QCOMPARE(m_log->shown(), expected);
     QCOMPARE(window->windowTitle(), tr("Corvalis - Continuous - %1").arg(tr("Running")));
     QCOMPARE(SettingsManager::instance()->serialPort(), meters.b.path());
+}
+
+void tst_MainWindowConnections::disguisedIdentityShownAsItStands()
+{
+    // Drawn as sent, the serial number would read "SN1234-X", and an escape,
+    // a bell and a backspace would draw as boxes or not at all.
+    TwoMetersOnTheMenu meters("KESTRIN,SN\xE2\x80\xAE"
+                              "4321\xE2\x80\xAC-X,\x1B[2J\x07\x08,1");
+    const QString shown = QString::fromUtf8("KESTRIN,SN\uFFFD4321\uFFFD-X,\uFFFD[2J\uFFFD\uFFFD,1");
+    MainWindow *window = meters.window;
+    QTRY_VERIFY_WITH_TIMEOUT(measuresOn(window, meters.a.path()), windowWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->shownWith(QStringLiteral("Device identified")).size(), 1,
+                              windowWaitMs);
+
+    QCOMPARE(m_log->shownWith(QStringLiteral("Device identified")),
+             QStringList {line("Information", "Device", tr("Device identified: %1").arg(shown))});
+    // The scan's line names it the same way.
+    QVERIFY2(joined(m_log->shown()).contains(meters.a.path() + QStringLiteral(" (") + shown + ')'),
+             qPrintable(joined(m_log->shown())));
+    for (const QString &text : m_log->shown())
+        QVERIFY2(!holdsHiddenCharacters(text), qPrintable(text));
+
+    // The menu's entry and its tooltip, for the meter in use (as the meter
+    // named itself on connection) and for one found by the scan.
+    emit meters.menu.aboutToShow();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isScanning(), windowWaitMs);
+    window->rebuildUsbConnectMenu();
+    QAction *connected = entryFor(&meters.menu, meters.a.path());
+    QVERIFY(connected);
+    QCOMPARE(connected->text(), meters.a.path() + QStringLiteral(" - ") + shown);
+    QVERIFY2(connected->toolTip().contains(shown), qPrintable(connected->toolTip()));
+    for (QAction *entry : meters.menu.actions()) {
+        QVERIFY2(!holdsHiddenCharacters(entry->text()), qPrintable(entry->text()));
+        QVERIFY2(!holdsHiddenCharacters(entry->toolTip()), qPrintable(entry->toolTip()));
+    }
 }
 
 void tst_MainWindowConnections::disconnectByTheUserThenANewMeter()

@@ -1,12 +1,13 @@
 // The main window's road of readings and settings, end to end with the meter
-// emulator over TCP: readings that arrive after Stop are dropped, each setting
-// change is logged once and rewrites the last state while restoring and
-// adopting write nothing, the meter's settings on connection, every setting
-// the window sends as the meter and the simulation source receive it, the
-// meter's own settings and offset range as the views show them, simulation
-// mode switched while a meter measures, the relative reference, the meter's
-// network report, and the screenshot with its toast, also when the file
-// cannot be written.
+// emulator over TCP: readings that arrive after Stop are dropped, the minibar
+// shows no number before the first reading and holds the last one over a
+// pulled link, each setting change is logged once and rewrites the last state
+// while restoring and adopting write nothing, the meter's settings on
+// connection, every setting the window sends as the meter and the simulation
+// source receive it, the meter's own settings and offset range as the views
+// show them, simulation mode switched while a meter measures, the relative
+// reference, the meter's network report, and the screenshot with its toast,
+// also when the file cannot be written.
 
 #include "connectionsettling.h"
 #include "windowtestsupport.h"
@@ -169,6 +170,7 @@ private slots:
     void init();
 
     void readingsAfterStopAreDropped();
+    void minibarShowsReadingsOnly();
     void settingChangesAreLoggedOnce_data();
     void settingChangesAreLoggedOnce();
     void meterSettingsOnConnection_data();
@@ -237,6 +239,37 @@ void tst_MainWindowRouting::readingsAfterStopAreDropped()
 
     window->startMeasurement();
     QTRY_COMPARE_WITH_TIMEOUT(page->power(), -40.0, windowWaitMs);
+}
+
+void tst_MainWindowRouting::minibarShowsReadingsOnly()
+{
+    MeterEmulator meter;
+    meter.setReadings({-12.5}, true);
+    PortBoard board;
+    WindowBench bench(board);
+    MainWindow *window = bench.window.get();
+    Minibar *minibar = window->minibar();
+    // The page starts from 0 dBm, which is no reading.
+    QCOMPARE(window->continuousWidget()->power(), 0.0);
+    QCOMPARE(minibar->displayText(), QStringLiteral("- - - -"));
+    QCOMPARE(minibar->displayUnit(), QStringLiteral("dBm"));
+
+    QVERIFY(connectOverEthernet(window, &meter));
+    QTRY_COMPARE_WITH_TIMEOUT(minibar->displayText(), QStringLiteral("-12.50"), windowWaitMs);
+
+    // A pulled link holds the last reading, as the page does.
+    meter.dropLinks();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isMeasuring(), windowWaitMs);
+    QVERIFY(!window->device()->isConnected());
+    QCOMPARE(minibar->displayText(), QStringLiteral("-12.50"));
+
+    // The next connection measures again, and its readings replace it.
+    meter.setReadings({-30.0}, true);
+    ConnectionSettling settling(window);
+    window->requestEthernet(QStringLiteral("127.0.0.1"), meter.tcpPort());
+    QVERIFY(settling.wait());
+    QVERIFY(window->isMeasuring());
+    QTRY_COMPARE_WITH_TIMEOUT(minibar->displayText(), QStringLiteral("-30.00"), windowWaitMs);
 }
 
 void tst_MainWindowRouting::settingChangesAreLoggedOnce_data()

@@ -128,6 +128,8 @@ private slots:
     void doubleClickRules();
     void closeAsksTheMainWindow();
     void expandFoldsOutThePanel();
+    void growingKeepsItOnTheScreen_data();
+    void growingKeepsItOnTheScreen();
     void clamp_data();
     void clamp();
     void mouseDragStaysOnScreenAndStores();
@@ -626,6 +628,55 @@ void TestMinibar::expandFoldsOutThePanel()
     QVERIFY(button->icon().pixmap(14, 14).toImage() != down);
     ThemeManager::instance()->setTheme(ThemeManager::Dark);
     QCOMPARE(button->icon().pixmap(14, 14).toImage(), down);
+}
+
+void TestMinibar::growingKeepsItOnTheScreen_data()
+{
+    QTest::addColumn<int>("x");
+    // Between the minibar's bottom edge and the screen's before it grows.
+    QTest::addColumn<int>("gap");
+    // Grown by Set to Ref appearing in the open panel, not by the panel.
+    QTest::addColumn<bool>("byReference");
+
+    QTest::newRow("room below") << 300 << 480 << false;
+    QTest::newRow("at the bottom") << 300 << 0 << false;
+    QTest::newRow("near the bottom") << 300 << 40 << false;
+    QTest::newRow("in the bottom right corner") << 680 << 0 << false;
+    QTest::newRow("Set to Ref at the bottom") << 300 << 0 << true;
+}
+
+void TestMinibar::growingKeepsItOnTheScreen()
+{
+    QFETCH(int, x);
+    QFETCH(int, gap);
+    QFETCH(bool, byReference);
+
+    if (byReference)
+        expand();
+    const QRect screen = m_minibar->screen()->availableGeometry();
+    const QPoint start(x, screen.bottom() + 1 - gap - m_minibar->height());
+    m_minibar->move(start);
+    QTRY_COMPARE(m_minibar->pos(), start);
+    const int before = m_minibar->height();
+
+    if (byReference)
+        SettingsManager::instance()->setRelative(true);
+    else
+        expand();
+    QTRY_VERIFY(m_minibar->height() > before);
+    QCoreApplication::processEvents();
+    const QRect frame = m_minibar->frameGeometry();
+    QVERIFY2(screen.contains(frame),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())));
+    QCOMPARE(frame.x(), x);
+    // Moved up only as far as it must.
+    QCOMPARE(frame.y(), qMin(start.y(), screen.bottom() + 1 - frame.height()));
+    if (frame.y() != start.y())
+        QCOMPARE(m_minibar->property("minibarLayerShellPosition").toPoint(), frame.topLeft());
 }
 
 void TestMinibar::clamp_data()

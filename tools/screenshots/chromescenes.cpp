@@ -1,6 +1,6 @@
 // Scenes of the window chrome: the main window's title bar, wide and folded
-// to the overflow button, and the minibar folded, unfolded and with the
-// keypad it places under its read-out.
+// to the overflow button, and the minibar folded, before its first reading,
+// unfolded and with the keypad it places under its read-out.
 
 #include "scenes.h"
 
@@ -116,6 +116,21 @@ void addChromeScenes(SceneList &scenes)
                        shooter.saveArea(around(minibar->frameGeometry()),
                                         QStringLiteral("minibar"));
                        minibar->closeForShutdown();
+                   }});
+
+    // Connected and measuring, before the first reading has come.
+    scenes.append({QStringLiteral("minibar-no-reading"), [](Shooter &shooter) {
+                       Minibar minibar;
+                       minibar.setDeviceAvailable(true);
+                       minibar.setRunning(true);
+                       const QRect place = shooter.mainWindow()->geometry();
+                       minibar.move(place.right() - 260, place.top() + 60);
+                       minibar.show();
+                       minibar.raise();
+                       shooter.settle(800);
+                       shooter.saveArea(around(minibar.frameGeometry()),
+                                        QStringLiteral("minibar-no-reading"));
+                       minibar.closeForShutdown();
                    }});
 
     // Relative mode shows every control of the panel.
