@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -370,7 +371,12 @@ void TitleBar::closeOpenMenus()
     const QList<QAction *> actions = m_menuBar->actions();
     for (QAction *action : actions)
         hideMenuTree(action->menu());
-    m_menuBar->setActiveAction(nullptr);
+    // Escape is the menu bar's own way back to rest. setActiveAction(nullptr)
+    // would clear the highlight but leave the bar in its open-menu state, in
+    // which merely hovering a title opens its menu and the click that
+    // follows closes it again.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_menuBar, &escape);
     hideMenuTree(m_overflowMenu);
     if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
         popup->hide();

@@ -110,6 +110,8 @@ private slots:
     void dragMovesTheWindow();
     void clickDoesNotMoveTheWindow();
     void doubleClickClosesMenuAndToggles();
+    void menuOpensOnClickNotOnHover_data();
+    void menuOpensOnClickNotOnHover();
     void dragFromMaximisedRestoresUnderCursor();
     void doubleClickOnMaximisedRestores();
     void maximizeButtonFollowsState();
@@ -417,6 +419,60 @@ void TestTitleBar::doubleClickClosesMenuAndToggles()
     QApplication::sendEvent(w.titleBar, &doubleClick);
     QVERIFY(!file->isVisible());
     QTRY_VERIFY(!w.window->isMaximized());
+}
+
+void TestTitleBar::menuOpensOnClickNotOnHover_data()
+{
+    // What the window went through before the pointer comes to a menu
+    // title; each of them closes open menus.
+    QTest::addColumn<QString>("before");
+    QTest::newRow("just shown") << QString();
+    QTest::newRow("resized") << QStringLiteral("resize");
+    QTest::newRow("maximised") << QStringLiteral("maximise");
+    QTest::newRow("after a menu was open") << QStringLiteral("menu");
+}
+
+void TestTitleBar::menuOpensOnClickNotOnHover()
+{
+    QFETCH(QString, before);
+    TitledWindow w;
+    // Wide enough for "Device" to stay in the menu bar.
+    w.window->setGeometry(0, 0, 900, 500);
+    QVERIFY(w.show());
+    QMenuBar *menuBar = w.titleBar->menuBar();
+    QTRY_VERIFY(menuBar->actions().size() >= 2);
+    QAction *device = menuBar->actions().at(1);
+    if (before == QLatin1String("resize")) {
+        w.window->resize(1000, 450);
+        QTRY_COMPARE(w.titleBar->width(), 1000);
+    } else if (before == QLatin1String("maximise")) {
+        w.window->showMaximized();
+        QTRY_VERIFY(w.window->isMaximized());
+    } else if (before == QLatin1String("menu")) {
+        QMenu *file = menuBar->actions().first()->menu();
+        file->popup(w.titleBar->mapToGlobal(QPoint(180, 50)));
+        QTRY_VERIFY(file->isVisible());
+        w.window->resize(1000, 450);
+        QTRY_VERIFY(!file->isVisible());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(menuBar->actions().at(1), device);
+
+    const QPoint title = menuBar->mapToGlobal(menuBar->actionGeometry(device).center());
+    w.moveTo(title - QPoint(30, 0));
+    w.moveTo(title);
+    QCoreApplication::processEvents();
+    QVERIFY(!device->menu()->isVisible());
+    QVERIFY(!QApplication::activePopupWidget());
+
+    w.pressAt(title);
+    QTRY_VERIFY(device->menu()->isVisible());
+    QMouseEvent release(QEvent::MouseButtonRelease, menuBar->mapFromGlobal(title), title,
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(menuBar, &release);
+    QCoreApplication::processEvents();
+    QVERIFY(device->menu()->isVisible());
+    device->menu()->hide();
 }
 
 void TestTitleBar::dragFromMaximisedRestoresUnderCursor()
