@@ -16,6 +16,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -46,6 +47,30 @@ template<typename T> T *child(const QWidget *parent, const char *name)
         qFatal("no child %s", name);
     return widget;
 }
+
+// Runs `onEvent` for every event of `type` that `object` receives.
+class EventWatch : public QObject
+{
+public:
+    EventWatch(QObject *object, QEvent::Type type, std::function<void()> onEvent)
+        : m_type(type)
+        , m_onEvent(std::move(onEvent))
+    {
+        object->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_onEvent();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_onEvent;
+};
 
 // A frameless main window with the title bar as its menu widget, as the
 // application builds it.
@@ -485,6 +510,10 @@ void TestTitleBar::dragFromMaximisedRestoresUnderCursor()
 
     const QPoint spot = w.emptySpot();
     const QPoint grip = w.global(spot);
+    const QSize maximised = w.window->size();
+    // Every place the window is moved to, with the size it had then.
+    QVector<QRect> moves;
+    EventWatch watch(w.window.get(), QEvent::Move, [&] { moves << w.window->geometry(); });
     w.pressAt(grip);
     // Only a press: still maximised.
     QVERIFY(w.window->isMaximized());
@@ -498,6 +527,17 @@ void TestTitleBar::dragFromMaximisedRestoresUnderCursor()
     w.moveTo(cursor + QPoint(-25, 15));
     QTRY_COMPARE(w.window->pos(), QPoint(cursor.x() - 325, cursor.y() + 15 - spot.y()));
     w.releaseAt(cursor + QPoint(-25, 15));
+    // Moved only once it had its own size back: a window manager restores
+    // it when it gets to it, and a move sent before that takes the window
+    // at its maximised size.
+    QVERIFY(!moves.isEmpty());
+    for (const QRect &place : qAsConst(moves))
+        QVERIFY2(place.size() != maximised,
+                 qPrintable(QStringLiteral("moved to %1,%2 at %3x%4")
+                                .arg(place.x())
+                                .arg(place.y())
+                                .arg(place.width())
+                                .arg(place.height())));
 }
 
 void TestTitleBar::doubleClickOnMaximisedRestores()
