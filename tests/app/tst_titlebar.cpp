@@ -72,6 +72,21 @@ private:
     std::function<void()> m_onEvent;
 };
 
+// Runs `step` from inside the loop that shows `menu`, once it is shown, then
+// closes the menu if the step left it open. Gives up after about twenty
+// seconds and closes it, so a failing test ends instead of hanging.
+void whenShown(QMenu *menu, std::function<void()> step, int attemptsLeft = 2000)
+{
+    QTimer::singleShot(attemptsLeft == 2000 ? 0 : 10, menu, [menu, step, attemptsLeft] {
+        if (menu->isVisible()) {
+            step();
+            menu->hide();
+        } else if (attemptsLeft > 0) {
+            whenShown(menu, step, attemptsLeft - 1);
+        }
+    });
+}
+
 // A frameless main window with the title bar as its menu widget, as the
 // application builds it.
 struct TitledWindow
@@ -136,6 +151,8 @@ private slots:
     void clickDoesNotMoveTheWindow();
     void doubleClickClosesMenuAndToggles();
     void menuOpensOnClickNotOnHover_data();
+    void openMenusCloseWhenTheWindowIsResized_data();
+    void openMenusCloseWhenTheWindowIsResized();
     void menuOpensOnClickNotOnHover();
     void dragFromMaximisedRestoresUnderCursor();
     void doubleClickOnMaximisedRestores();
@@ -498,6 +515,52 @@ void TestTitleBar::menuOpensOnClickNotOnHover()
     QCoreApplication::processEvents();
     QVERIFY(device->menu()->isVisible());
     device->menu()->hide();
+}
+
+void TestTitleBar::openMenusCloseWhenTheWindowIsResized_data()
+{
+    // Which menu is open, opened as the user opens it, and the window
+    // width it is open at.
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<int>("width");
+    QTest::newRow("a menu of the menu bar") << QString("Device") << 900;
+    QTest::newRow("the overflow menu") << QString("overflow") << 500;
+}
+
+void TestTitleBar::openMenusCloseWhenTheWindowIsResized()
+{
+    QFETCH(QString, menu);
+    QFETCH(int, width);
+    TitledWindow w;
+    w.window->setGeometry(0, 0, width, 400);
+    QVERIFY(w.show());
+    QMenuBar *menuBar = w.titleBar->menuBar();
+    const auto resize = [&] {
+        w.window->resize(width + 40, 420);
+    };
+    if (menu == QLatin1String("overflow")) {
+        // The overflow button runs its menu in a loop of its own: the resize
+        // comes from inside it.
+        auto *overflow = child<QToolButton>(w.titleBar, "overflowButton");
+        QTRY_VERIFY(overflow->isVisible());
+        QMenu *open = overflow->menu();
+        bool closed = false;
+        whenShown(open, [&] {
+            resize();
+            QCoreApplication::processEvents();
+            closed = !open->isVisible();
+        });
+        w.pressAt(overflow->mapToGlobal(overflow->rect().center()));
+        QVERIFY(closed);
+    } else {
+        QTRY_VERIFY(menuBar->actions().size() >= 2);
+        QMenu *open = menuBar->actions().at(1)->menu();
+        w.pressAt(menuBar->mapToGlobal(menuBar->actionGeometry(menuBar->actions().at(1)).center()));
+        QTRY_VERIFY(open->isVisible());
+        resize();
+        QTRY_VERIFY(!open->isVisible());
+    }
+    QVERIFY(!QApplication::activePopupWidget());
 }
 
 void TestTitleBar::dragFromMaximisedRestoresUnderCursor()
