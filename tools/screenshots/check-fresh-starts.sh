@@ -7,8 +7,9 @@
 #   it (File, Device and System in turn), and so does a click after the
 #   window was maximised by a double-click on its title bar;
 # - the numeric keypad opened for the frequency takes its first key press:
-#   the digit is typed, the keypad stays open, and the unit key sets the
-#   frequency (read back from the operation log).
+#   the digit is typed, the keypad stays open, it moves from where it is
+#   when dragged by its title, and the unit key sets the frequency (read
+#   back from the operation log).
 #
 # Drives the real pointer with xdotool and prints what it saw. The program
 # runs from a copy of the build's program folder, with its state removed
@@ -92,6 +93,22 @@ logged_frequency() {
         tail -n 1 | sed 's/.*= //'
 }
 
+# Drags the keypad at x, y by its title by (drag_dx, drag_dy), in steps.
+drag_dx=-120
+drag_dy=40
+drag_keypad() {
+    local x=$(($1 + 170)) y=$(($2 + 18)) i
+    xdotool mousemove "$x" "$y"
+    sleep 0.2
+    xdotool mousedown 1
+    for i in 5 10 20 40 60 80 100; do
+        xdotool mousemove $((x + drag_dx * i / 100)) $((y + drag_dy * i / 100))
+        sleep 0.04
+    done
+    xdotool mouseup 1
+    sleep 0.3
+}
+
 # Clicks the menu title `index` of the window at x, y and tells what opened.
 click_menu() {
     local index=$1 x=$2 y=$3
@@ -115,6 +132,7 @@ failures=0
 menu_ok=0
 menu_maximised_ok=0
 keypad_ok=0
+drags_ok=0
 for start in $(seq "$starts"); do
     rm -rf "$folder/log" "$folder/configuration/continuous_settings.json" \
         "$folder/configuration/last_state.xml"
@@ -152,6 +170,16 @@ for start in $(seq "$starts"); do
         if [[ -z "$(keypad)" ]]; then
             line="$line keypad closed on the first key press;"
         else
+            # Dragged by its title: it moves from where it is.
+            drag_keypad "$kx" "$ky"
+            read -r dx dy _ _ < <(geometry "$pad")
+            if ((dx == kx + drag_dx && dy == ky + drag_dy)); then
+                drags_ok=$((drags_ok + 1))
+                line="$line dragged by $drag_dx,$drag_dy;"
+            else
+                line="$line dragged from $kx,$ky to $dx,$dy instead of by $drag_dx,$drag_dy;"
+            fi
+            kx=$dx ky=$dy
             xdotool mousemove $((kx + unit_x)) $((ky + key_y[0])) click 1
             typed=""
             for _ in $(seq 30); do
@@ -189,10 +217,12 @@ done
 
 echo "menus opening on the first click: $menu_ok of $starts fresh windows," \
     "$menu_maximised_ok of $starts maximised ones"
-echo "keypads taking their first key press: $keypad_ok of $starts"
+echo "keypads taking their first key press: $keypad_ok of $starts," \
+    "moving from where they are when first dragged: $drags_ok of $starts"
 ((menu_ok == starts)) || failures=$((failures + 1))
 ((menu_maximised_ok == starts)) || failures=$((failures + 1))
 ((keypad_ok == starts)) || failures=$((failures + 1))
+((drags_ok == starts)) || failures=$((failures + 1))
 if ((failures > 0)); then
     echo "$failures check(s) failed"
     exit 1
