@@ -175,6 +175,9 @@ void TestFramelessHelper::hoverShowsResizeCursor()
     QFETCH(int, shape);
     FramelessWindow w;
     QVERIFY(w.show());
+    // From a spot of its own: a move to where the pointer already is reports
+    // nothing.
+    QTest::mouseMove(w.handle(), QPoint(150, 200));
     QTest::mouseMove(w.handle(), pos);
     QCOMPARE(int(overrideShape()), shape);
     // Back inside, the widgets' own shapes apply again.
@@ -201,8 +204,9 @@ void TestFramelessHelper::resizeCursorGoesWithThePointer()
     FramelessWindow w;
     QVERIFY(w.show());
     const QPoint edge(398, 150);
-    // From inside: a move to where the pointer already is reports nothing.
-    QTest::mouseMove(w.handle(), QPoint(200, 150));
+    // From a spot of its own: a move to where the pointer already is reports
+    // nothing.
+    QTest::mouseMove(w.handle(), QPoint(150, 200));
     QTest::mouseMove(w.handle(), edge);
     QCOMPARE(int(overrideShape()), int(Qt::SizeHorCursor));
 
