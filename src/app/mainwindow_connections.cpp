@@ -567,7 +567,11 @@ void MainWindow::onDeviceError(int code, const QString &message)
                         .arg(m_currentSerialPort));
             }
             m_device->close();
+            // The worker may still be waiting out a reply before the link
+            // closes: the window shows the stop at once, as its status does.
+            stopRunningWithoutMeter();
             showLinkStatus(tr("Disconnected"));
+            updateWindowTitle();
         }
         return;
     }

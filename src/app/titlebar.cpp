@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -370,7 +371,12 @@ void TitleBar::closeOpenMenus()
     const QList<QAction *> actions = m_menuBar->actions();
     for (QAction *action : actions)
         hideMenuTree(action->menu());
-    m_menuBar->setActiveAction(nullptr);
+    // Escape is the menu bar's own way back to rest. setActiveAction(nullptr)
+    // would clear the highlight but leave the bar in its open-menu state, in
+    // which merely hovering a title opens its menu and the click that
+    // follows closes it again.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_menuBar, &escape);
     hideMenuTree(m_overflowMenu);
     if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
         popup->hide();
@@ -386,6 +392,11 @@ void TitleBar::repolishMaximizeButton()
 bool TitleBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parent()) {
+        if (m_restoring
+            && (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Resize)) {
+            // After this event's own handling, which sets the new size.
+            QTimer::singleShot(0, this, &TitleBar::finishRestoreWhenDone);
+        }
         if (event->type() == QEvent::WindowStateChange) {
             closeOpenMenus();
             QTimer::singleShot(0, this, [this] {
@@ -414,29 +425,73 @@ void TitleBar::mousePressEvent(QMouseEvent *event)
     }
     m_pressed = true;
     m_dragging = false;
+    m_restoring = false;
     m_dragStart = event->globalPos();
+    m_lastGlobal = m_dragStart;
     m_windowStart = top->pos();
     m_pressLocalY = event->pos().y();
     event->accept();
 }
 
-void TitleBar::beginMove(const QPoint &globalPos)
+void TitleBar::beginMove()
 {
     QWidget *top = targetWindow();
     if (top->isMaximized()) {
         // Restored only once the drag starts, so that a double-click on a
         // maximised window restores it instead of restoring and maximising.
         const QRect restored = Platform::restoredGeometry(top);
+        m_restoredWidth = restored.isValid() ? restored.width() : 0;
+        m_maximisedSize = top->size();
+        m_restoring = true;
         top->showNormal();
-        const int width = restored.isValid() ? restored.width() : top->width();
-        const QPoint target(globalPos.x() - width / 2, globalPos.y() - m_pressLocalY);
-        top->move(target);
-        m_dragStart = globalPos;
-        m_windowStart = target;
+        // A window manager restores the size when it gets to it; a move sent
+        // before that moves the window at its maximised size.
+        finishRestoreWhenDone();
+        return;
     }
+    handOverMove();
+}
+
+bool TitleBar::isRestored() const
+{
+    QWidget *top = targetWindow();
+    return top && !top->isMaximized() && top->size() != m_maximisedSize;
+}
+
+void TitleBar::finishRestoreWhenDone()
+{
+    if (m_restoring && isRestored())
+        finishRestore();
+}
+
+void TitleBar::finishRestore()
+{
+    QWidget *top = targetWindow();
+    m_restoring = false;
+    const int width = m_restoredWidth > 0 ? m_restoredWidth : top->width();
+    // Centred under the pointer where it is now, at the height it was held.
+    const QPoint target(m_lastGlobal.x() - width / 2, m_lastGlobal.y() - m_pressLocalY);
+    top->move(target);
+    m_dragStart = m_lastGlobal;
+    m_windowStart = target;
+    // Released meanwhile: the window is only put there.
+    if (!m_pressed)
+        return;
+    // The rest of this drag is moved by hand: a window manager's move begun
+    // right after the restore starts from a place it has not caught up with
+    // (openbox took the window from the screen's corner). Where the program
+    // cannot place windows, the window system moves it.
+    if (Platform::canPlaceWindows())
+        m_dragging = true;
+    else
+        handOverMove();
+}
+
+void TitleBar::handOverMove()
+{
     // Handed over only past the drag distance, so that presses and
     // double-clicks stay the title bar's.
-    if (Platform::startSystemMove(top)) {
+    if (Platform::startSystemMove(targetWindow())) {
         // The window manager moves it from here on.
         m_pressed = false;
         return;
@@ -452,12 +507,18 @@ void TitleBar::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     const QPoint global = event->globalPos();
+    m_lastGlobal = global;
+    if (m_restoring) {
+        // Placed under the pointer once the window manager has restored it.
+        event->accept();
+        return;
+    }
     if (!m_dragging) {
         if ((global - m_dragStart).manhattanLength() < QApplication::startDragDistance()) {
             event->accept();
             return;
         }
-        beginMove(global);
+        beginMove();
         if (!m_dragging) {
             event->accept();
             return;
@@ -471,6 +532,10 @@ void TitleBar::mouseReleaseEvent(QMouseEvent *event)
 {
     m_pressed = false;
     m_dragging = false;
+    if (m_restoring) {
+        m_lastGlobal = event->globalPos();
+        finishRestoreWhenDone();
+    }
     QWidget::mouseReleaseEvent(event);
 }
 
@@ -483,6 +548,7 @@ void TitleBar::mouseDoubleClickEvent(QMouseEvent *event)
     }
     m_pressed = false;
     m_dragging = false;
+    m_restoring = false;
     closeOpenMenus();
     if (top->isMaximized())
         top->showNormal();

@@ -74,7 +74,14 @@ private:
     void closeOpenMenus();
     void repolishMaximizeButton();
     QWidget *targetWindow() const;
-    void beginMove(const QPoint &globalPos);
+    void beginMove();
+    // A drag from the maximised state: the window is placed under the
+    // pointer once it has its restored size.
+    bool isRestored() const;
+    void finishRestoreWhenDone();
+    void finishRestore();
+    // Hands the move to the window system, or moves by hand where refused.
+    void handOverMove();
 
     QWidget *m_leftArea = nullptr;
     QHBoxLayout *m_leftLayout = nullptr;
@@ -104,7 +111,14 @@ private:
 
     QPoint m_dragStart;
     QPoint m_windowStart;
+    // The pointer as last seen while the button is held.
+    QPoint m_lastGlobal;
     int m_pressLocalY = 0;
+    // Restoring from the maximised state for a drag: the width it comes
+    // back at (0 when not known) and the size it had maximised.
+    bool m_restoring = false;
+    int m_restoredWidth = 0;
+    QSize m_maximisedSize;
     bool m_startStopEnabled = false;
     bool m_running = false;
     // A press that may become a drag; the move starts past the drag distance.

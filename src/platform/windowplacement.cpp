@@ -1,5 +1,6 @@
 #include "windowplacement.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
@@ -18,6 +19,11 @@ bool startSystemMove(QWidget *window)
 {
     QWindow *handle = window ? window->windowHandle() : nullptr;
     return handle && handle->startSystemMove();
+}
+
+bool canPlaceWindows()
+{
+    return !QGuiApplication::platformName().contains(QLatin1String("wayland"), Qt::CaseInsensitive);
 }
 
 } // namespace Platform

@@ -19,4 +19,8 @@ QRect restoredGeometry(const QWidget *window);
 // the window has no native window yet: the caller then moves it itself.
 bool startSystemMove(QWidget *window);
 
+// False where the program cannot place its top-level windows itself (on
+// Wayland): there only the window system moves them.
+bool canPlaceWindows();
+
 } // namespace Platform

@@ -360,6 +360,12 @@ bool NumKeyboard::handleDragEvent(QEvent *event)
         move(adjustedPosition(this, target, nullptr));
         raise();
     };
+    // Where the keypad is, read from the press itself: the position Qt last
+    // heard from the window system can be stale just after the keypad was
+    // shown (a reparenting window manager races its report).
+    auto originAt = [this](const QPoint &global, const QPoint &onLabel) {
+        return global - m_nameLabel->mapTo(this, onLabel);
+    };
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
@@ -367,7 +373,7 @@ bool NumKeyboard::handleDragEvent(QEvent *event)
             return false;
         m_dragging = true;
         m_pressGlobal = mouse->globalPos();
-        m_pressWindowPos = pos();
+        m_pressWindowPos = originAt(m_pressGlobal, mouse->pos());
         event->accept();
         return true;
     }
@@ -389,7 +395,7 @@ bool NumKeyboard::handleDragEvent(QEvent *event)
             return false;
         m_dragging = true;
         m_pressGlobal = points.first().screenPos().toPoint();
-        m_pressWindowPos = pos();
+        m_pressWindowPos = originAt(m_pressGlobal, points.first().pos().toPoint());
         event->accept();
         return true;
     }
@@ -413,20 +419,32 @@ bool NumKeyboard::handleDragEvent(QEvent *event)
     }
 }
 
-void NumKeyboard::closeOnOutsidePress(QEvent *event)
+bool NumKeyboard::isPartOfKeypad(const QObject *receiver) const
 {
-    QPoint global;
-    if (event->type() == QEvent::MouseButtonPress) {
-        global = static_cast<QMouseEvent *>(event)->globalPos();
-    } else if (event->type() == QEvent::TouchBegin) {
-        const auto &points = static_cast<QTouchEvent *>(event)->touchPoints();
-        if (points.isEmpty())
+    if (!receiver->isWidgetType())
+        return receiver == windowHandle();
+    // Up through windows too: a pop-up of one of its widgets (the field's
+    // context menu) belongs to the keypad.
+    for (auto *widget = static_cast<const QWidget *>(receiver); widget;
+         widget = widget->parentWidget()) {
+        if (widget == this)
+            return true;
+    }
+    return false;
+}
+
+void NumKeyboard::closeOnOutsidePress(QObject *receiver, QEvent *event)
+{
+    if (event->type() == QEvent::TouchBegin) {
+        if (static_cast<QTouchEvent *>(event)->touchPoints().isEmpty())
             return;
-        global = points.first().screenPos().toPoint();
-    } else {
+    } else if (event->type() != QEvent::MouseButtonPress) {
         return;
     }
-    if (!QRect(mapToGlobal(QPoint(0, 0)), size()).contains(global))
+    // Outside is where the window system delivered the press, not a test
+    // against the rectangle Qt last heard of: just after the keypad is shown
+    // that rectangle can be stale, and a press on a key would close it.
+    if (!isPartOfKeypad(receiver))
         hide();
 }
 
@@ -435,7 +453,7 @@ bool NumKeyboard::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_nameLabel && handleDragEvent(event))
         return true;
     if (isVisible())
-        closeOnOutsidePress(event);
+        closeOnOutsidePress(watched, event);
     return false;
 }
 

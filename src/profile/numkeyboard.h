@@ -67,7 +67,10 @@ private:
     void watch(QObject *object, bool isSource);
     void unwatch();
     bool handleDragEvent(QEvent *event);
-    void closeOnOutsidePress(QEvent *event);
+    // Whether `receiver` of an event is the keypad's window, one of its
+    // widgets or a pop-up of one.
+    bool isPartOfKeypad(const QObject *receiver) const;
+    void closeOnOutsidePress(QObject *receiver, QEvent *event);
 
     QPointer<QWidget> m_source;
     CloseCallback m_onClose;

@@ -714,10 +714,38 @@ void tst_MainWindowConnections::silentMeterWhileMeasuring()
     window->requestEthernet(QStringLiteral("127.0.0.1"), meter.tcpPort());
     QTRY_COMPARE_WITH_TIMEOUT(window->continuousWidget()->power(), -12.5, windowWaitMs);
 
-    // The meter stops answering: its time-out gives the link up, once.
+    // The meter stops answering: its time-out gives the link up, once. The
+    // moment the window answers the time-out, while the link is still being
+    // closed, its status and its buttons already agree.
+    struct Face
+    {
+        bool seen = false;
+        QString status;
+        bool startStopEnabled = true;
+        QString startStopText;
+        QString title;
+        bool minibarRunning = true;
+    } face;
+    QObject context;
+    connect(window->device(), &PowerMeterDevice::errorOccurred, &context, [&] {
+        if (face.seen)
+            return;
+        face.seen = true;
+        face.status = window->continuousWidget()->status();
+        face.startStopEnabled = startStopButton(window)->isEnabled();
+        face.startStopText = startStopButton(window)->text();
+        face.title = window->windowTitle();
+        face.minibarRunning = window->minibar()->property("running").toBool();
+    });
     m_log->mark();
     meter.setLinkFault(MeterFault::silent());
     QTRY_VERIFY_WITH_TIMEOUT(!m_log->shownWith(level("Reminder")).isEmpty(), windowWaitMs);
+    QVERIFY(face.seen);
+    QCOMPARE(face.status, tr("Disconnected"));
+    QVERIFY(!face.startStopEnabled);
+    QCOMPARE(face.startStopText, QCoreApplication::translate("TitleBar", "Start"));
+    QCOMPARE(face.title, tr("Corvalis - Continuous - %1").arg(tr("Stopped")));
+    QVERIFY(!face.minibarRunning);
     verifyStoppedWithoutMeter(window);
     QTest::qWait(1500);
     const QStringList lost = {

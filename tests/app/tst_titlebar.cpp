@@ -16,6 +16,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -45,6 +46,45 @@ template<typename T> T *child(const QWidget *parent, const char *name)
     if (!widget)
         qFatal("no child %s", name);
     return widget;
+}
+
+// Runs `onEvent` for every event of `type` that `object` receives.
+class EventWatch : public QObject
+{
+public:
+    EventWatch(QObject *object, QEvent::Type type, std::function<void()> onEvent)
+        : m_type(type)
+        , m_onEvent(std::move(onEvent))
+    {
+        object->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_onEvent();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_onEvent;
+};
+
+// Runs `step` from inside the loop that shows `menu`, once it is shown, then
+// closes the menu if the step left it open. Gives up after about twenty
+// seconds and closes it, so a failing test ends instead of hanging.
+void whenShown(QMenu *menu, std::function<void()> step, int attemptsLeft = 2000)
+{
+    QTimer::singleShot(attemptsLeft == 2000 ? 0 : 10, menu, [menu, step, attemptsLeft] {
+        if (menu->isVisible()) {
+            step();
+            menu->hide();
+        } else if (attemptsLeft > 0) {
+            whenShown(menu, step, attemptsLeft - 1);
+        }
+    });
 }
 
 // A frameless main window with the title bar as its menu widget, as the
@@ -110,6 +150,10 @@ private slots:
     void dragMovesTheWindow();
     void clickDoesNotMoveTheWindow();
     void doubleClickClosesMenuAndToggles();
+    void menuOpensOnClickNotOnHover_data();
+    void openMenusCloseWhenTheWindowIsResized_data();
+    void openMenusCloseWhenTheWindowIsResized();
+    void menuOpensOnClickNotOnHover();
     void dragFromMaximisedRestoresUnderCursor();
     void doubleClickOnMaximisedRestores();
     void maximizeButtonFollowsState();
@@ -419,6 +463,106 @@ void TestTitleBar::doubleClickClosesMenuAndToggles()
     QTRY_VERIFY(!w.window->isMaximized());
 }
 
+void TestTitleBar::menuOpensOnClickNotOnHover_data()
+{
+    // What the window went through before the pointer comes to a menu
+    // title; each of them closes open menus.
+    QTest::addColumn<QString>("before");
+    QTest::newRow("just shown") << QString();
+    QTest::newRow("resized") << QStringLiteral("resize");
+    QTest::newRow("maximised") << QStringLiteral("maximise");
+    QTest::newRow("after a menu was open") << QStringLiteral("menu");
+}
+
+void TestTitleBar::menuOpensOnClickNotOnHover()
+{
+    QFETCH(QString, before);
+    TitledWindow w;
+    // Wide enough for "Device" to stay in the menu bar.
+    w.window->setGeometry(0, 0, 900, 500);
+    QVERIFY(w.show());
+    QMenuBar *menuBar = w.titleBar->menuBar();
+    QTRY_VERIFY(menuBar->actions().size() >= 2);
+    QAction *device = menuBar->actions().at(1);
+    if (before == QLatin1String("resize")) {
+        w.window->resize(1000, 450);
+        QTRY_COMPARE(w.titleBar->width(), 1000);
+    } else if (before == QLatin1String("maximise")) {
+        w.window->showMaximized();
+        QTRY_VERIFY(w.window->isMaximized());
+    } else if (before == QLatin1String("menu")) {
+        QMenu *file = menuBar->actions().first()->menu();
+        file->popup(w.titleBar->mapToGlobal(QPoint(180, 50)));
+        QTRY_VERIFY(file->isVisible());
+        w.window->resize(1000, 450);
+        QTRY_VERIFY(!file->isVisible());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(menuBar->actions().at(1), device);
+
+    const QPoint title = menuBar->mapToGlobal(menuBar->actionGeometry(device).center());
+    w.moveTo(title - QPoint(30, 0));
+    w.moveTo(title);
+    QCoreApplication::processEvents();
+    QVERIFY(!device->menu()->isVisible());
+    QVERIFY(!QApplication::activePopupWidget());
+
+    w.pressAt(title);
+    QTRY_VERIFY(device->menu()->isVisible());
+    QMouseEvent release(QEvent::MouseButtonRelease, menuBar->mapFromGlobal(title), title,
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(menuBar, &release);
+    QCoreApplication::processEvents();
+    QVERIFY(device->menu()->isVisible());
+    device->menu()->hide();
+}
+
+void TestTitleBar::openMenusCloseWhenTheWindowIsResized_data()
+{
+    // Which menu is open, opened as the user opens it, and the window
+    // width it is open at.
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<int>("width");
+    QTest::newRow("a menu of the menu bar") << QString("Device") << 900;
+    QTest::newRow("the overflow menu") << QString("overflow") << 500;
+}
+
+void TestTitleBar::openMenusCloseWhenTheWindowIsResized()
+{
+    QFETCH(QString, menu);
+    QFETCH(int, width);
+    TitledWindow w;
+    w.window->setGeometry(0, 0, width, 400);
+    QVERIFY(w.show());
+    QMenuBar *menuBar = w.titleBar->menuBar();
+    const auto resize = [&] {
+        w.window->resize(width + 40, 420);
+    };
+    if (menu == QLatin1String("overflow")) {
+        // The overflow button runs its menu in a loop of its own: the resize
+        // comes from inside it.
+        auto *overflow = child<QToolButton>(w.titleBar, "overflowButton");
+        QTRY_VERIFY(overflow->isVisible());
+        QMenu *open = overflow->menu();
+        bool closed = false;
+        whenShown(open, [&] {
+            resize();
+            QCoreApplication::processEvents();
+            closed = !open->isVisible();
+        });
+        w.pressAt(overflow->mapToGlobal(overflow->rect().center()));
+        QVERIFY(closed);
+    } else {
+        QTRY_VERIFY(menuBar->actions().size() >= 2);
+        QMenu *open = menuBar->actions().at(1)->menu();
+        w.pressAt(menuBar->mapToGlobal(menuBar->actionGeometry(menuBar->actions().at(1)).center()));
+        QTRY_VERIFY(open->isVisible());
+        resize();
+        QTRY_VERIFY(!open->isVisible());
+    }
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
 void TestTitleBar::dragFromMaximisedRestoresUnderCursor()
 {
     TitledWindow w;
@@ -429,6 +573,10 @@ void TestTitleBar::dragFromMaximisedRestoresUnderCursor()
 
     const QPoint spot = w.emptySpot();
     const QPoint grip = w.global(spot);
+    const QSize maximised = w.window->size();
+    // Every place the window is moved to, with the size it had then.
+    QVector<QRect> moves;
+    EventWatch watch(w.window.get(), QEvent::Move, [&] { moves << w.window->geometry(); });
     w.pressAt(grip);
     // Only a press: still maximised.
     QVERIFY(w.window->isMaximized());
@@ -442,6 +590,17 @@ void TestTitleBar::dragFromMaximisedRestoresUnderCursor()
     w.moveTo(cursor + QPoint(-25, 15));
     QTRY_COMPARE(w.window->pos(), QPoint(cursor.x() - 325, cursor.y() + 15 - spot.y()));
     w.releaseAt(cursor + QPoint(-25, 15));
+    // Moved only once it had its own size back: a window manager restores
+    // it when it gets to it, and a move sent before that takes the window
+    // at its maximised size.
+    QVERIFY(!moves.isEmpty());
+    for (const QRect &place : qAsConst(moves))
+        QVERIFY2(place.size() != maximised,
+                 qPrintable(QStringLiteral("moved to %1,%2 at %3x%4")
+                                .arg(place.x())
+                                .arg(place.y())
+                                .arg(place.width())
+                                .arg(place.height())));
 }
 
 void TestTitleBar::doubleClickOnMaximisedRestores()

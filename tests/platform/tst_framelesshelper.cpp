@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <memory>
 
@@ -91,6 +92,10 @@ private slots:
     void cornerResizeKeepsOppositeEdges();
     void hoverShowsResizeCursor_data();
     void hoverShowsResizeCursor();
+    void resizeCursorGoesWithThePointer_data();
+    void resizeCursorGoesWithThePointer();
+    void dragEndsWhenTheButtonIsNoLongerHeld_data();
+    void dragEndsWhenTheButtonIsNoLongerHeld();
     void fixedSizeWindowHasNoResizeEdges();
     void maximisedWindowHasNoResizeEdges();
     void captionDragMovesWindow();
@@ -170,11 +175,78 @@ void TestFramelessHelper::hoverShowsResizeCursor()
     QFETCH(int, shape);
     FramelessWindow w;
     QVERIFY(w.show());
+    // From a spot of its own: a move to where the pointer already is reports
+    // nothing.
+    QTest::mouseMove(w.handle(), QPoint(150, 200));
     QTest::mouseMove(w.handle(), pos);
     QCOMPARE(int(overrideShape()), shape);
     // Back inside, the widgets' own shapes apply again.
     QTest::mouseMove(w.handle(), QPoint(200, 150));
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestFramelessHelper::resizeCursorGoesWithThePointer_data()
+{
+    // What happens while the pointer shows the resize shape at the right
+    // edge, and whether the shape is still shown afterwards.
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<bool>("shapeKept");
+
+    QTest::newRow("the pointer leaves the window") << QString("leave") << false;
+    QTest::newRow("the window hides") << QString("hide") << false;
+    QTest::newRow("it leaves during a resize") << QString("leave while resizing") << true;
+}
+
+void TestFramelessHelper::resizeCursorGoesWithThePointer()
+{
+    QFETCH(QString, then);
+    QFETCH(bool, shapeKept);
+    FramelessWindow w;
+    QVERIFY(w.show());
+    const QPoint edge(398, 150);
+    // From a spot of its own: a move to where the pointer already is reports
+    // nothing.
+    QTest::mouseMove(w.handle(), QPoint(150, 200));
+    QTest::mouseMove(w.handle(), edge);
+    QCOMPARE(int(overrideShape()), int(Qt::SizeHorCursor));
+
+    if (then == QLatin1String("hide")) {
+        w.window->hide();
+    } else {
+        if (then == QLatin1String("leave while resizing"))
+            w.press(w.global(edge));
+        QWindowSystemInterface::handleLeaveEvent<QWindowSystemInterface::SynchronousDelivery>(
+            w.handle());
+    }
+    QCOMPARE(int(overrideShape()), int(shapeKept ? Qt::SizeHorCursor : Qt::ArrowCursor));
+    if (shapeKept)
+        w.release(w.global(edge));
+}
+
+void TestFramelessHelper::dragEndsWhenTheButtonIsNoLongerHeld_data()
+{
+    // Where the press starts a drag: its release then goes elsewhere (to the
+    // window manager's move, another window), and the next move arrives
+    // with no button held.
+    QTest::addColumn<QPoint>("grip");
+    QTest::newRow("right edge") << QPoint(398, 150);
+    QTest::newRow("caption") << QPoint(350, 20);
+}
+
+void TestFramelessHelper::dragEndsWhenTheButtonIsNoLongerHeld()
+{
+    QFETCH(QPoint, grip);
+    FramelessWindow w;
+    QVERIFY(w.show());
+    const QRect start = w.window->geometry();
+    const QPoint global = w.global(grip);
+    w.press(global);
+    for (const QPoint &step : {QPoint(40, 30), QPoint(80, 60)}) {
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            w.handle(), grip + step, global + step, Qt::NoButton, Qt::NoButton, QEvent::MouseMove);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(w.window->geometry(), start);
 }
 
 void TestFramelessHelper::fixedSizeWindowHasNoResizeEdges()

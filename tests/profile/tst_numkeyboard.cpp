@@ -8,10 +8,13 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <memory>
 
@@ -94,6 +97,7 @@ private slots:
     void outsidePressClosesAndReachesTarget();
     void outsideTouchCloses();
     void pressInsideKeepsOpen();
+    void fieldContextMenuKeepsOpen();
     void secondSourceEndsFirstUse();
     void escapeEndsUseOnce();
     void staysOnTopFollowsSource();
@@ -101,12 +105,16 @@ private slots:
     void placement();
     void dragByTitle();
     void dragByTitleWithTouch();
+    void keyPressWhileReportedPlaceIsStale();
+    void dragWhileReportedPlaceIsStale_data();
+    void dragWhileReportedPlaceIsStale();
     void deletedSourceIsLeftAlone();
     void deletedProfileIsLeftAlone();
     void plainWidgetSource();
 
 private:
     void open(bool centred = false);
+    QPoint reportStalePlace();
 
     std::unique_ptr<QMainWindow> m_window;
     QPushButton *m_source = nullptr;
@@ -145,6 +153,8 @@ void TestNumKeyboard::init()
 
 void TestNumKeyboard::cleanup()
 {
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
     keypad()->hide();
     m_source->setProperty("keyboardStaysOnTop", QVariant());
     m_window->setGeometry(0, 0, 800, 600);
@@ -436,6 +446,26 @@ void TestNumKeyboard::pressInsideKeepsOpen()
     QCOMPARE(m_closed, 0);
 }
 
+void TestNumKeyboard::fieldContextMenuKeepsOpen()
+{
+    open();
+    field()->deselect();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), field()->mapToGlobal({5, 5}));
+    QApplication::sendEvent(field(), &request);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QAction *selectAll = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text().startsWith(QLatin1String("Select All")))
+            selectAll = action;
+    }
+    QVERIFY(selectAll);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(selectAll).center());
+    QVERIFY(keypad()->isVisible());
+    QCOMPARE(field()->selectedText(), QString("1.5 GHz"));
+    QCOMPARE(m_closed, 0);
+}
+
 void TestNumKeyboard::secondSourceEndsFirstUse()
 {
     QPushButton second("second", m_window->centralWidget());
@@ -550,6 +580,69 @@ void TestNumKeyboard::dragByTitleWithTouch()
     QTest::touchEvent(keypad(), device).release(0, at + QPoint(-40, 12), keypad());
     QVERIFY(keypad()->isVisible()); // a touch on the keypad itself keeps it open
     QCOMPARE(m_closed, 0);
+}
+
+// What a reparenting window manager can leave Qt with just after the keypad
+// is shown: a last report that puts it at the screen's corner while it
+// stays where it was shown. Returns where it really is.
+QPoint TestNumKeyboard::reportStalePlace()
+{
+    const QPoint real = keypad()->pos();
+    QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+        keypad()->windowHandle(), QRect(QPoint(0, 0), keypad()->size()));
+    if (keypad()->pos() != QPoint(0, 0))
+        qFatal("the stale report did not reach the keypad");
+    return real;
+}
+
+namespace {
+
+// A pointer event as the window system delivers it: at `local` in the
+// keypad's window, and at the screen position where that point really is.
+void sendToKeypad(QEvent::Type type, const QPoint &local, const QPoint &global,
+                  Qt::MouseButtons buttons)
+{
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+        keypad()->windowHandle(), local, global, buttons, Qt::LeftButton, type);
+}
+
+} // namespace
+
+void TestNumKeyboard::keyPressWhileReportedPlaceIsStale()
+{
+    open();
+    const QPoint real = reportStalePlace();
+    QPushButton *seven = key("btn7");
+    const QPoint local = seven->mapTo(keypad(), seven->rect().center());
+    sendToKeypad(QEvent::MouseButtonPress, local, real + local, Qt::LeftButton);
+    sendToKeypad(QEvent::MouseButtonRelease, local, real + local, Qt::NoButton);
+    QVERIFY(keypad()->isVisible());
+    QCOMPARE(field()->text(), QString("7"));
+    QCOMPARE(m_closed, 0);
+}
+
+void TestNumKeyboard::dragWhileReportedPlaceIsStale_data()
+{
+    QTest::addColumn<QString>("handle");
+    QTest::newRow("title") << QString("nameLabel");
+    QTest::newRow("background") << QString();
+}
+
+void TestNumKeyboard::dragWhileReportedPlaceIsStale()
+{
+    QFETCH(QString, handle);
+    open();
+    const QPoint real = reportStalePlace();
+    const QPoint local = handle.isEmpty()
+        ? QPoint(2, 200)
+        : keypad()->findChild<QWidget *>(handle)->mapTo(keypad(), QPoint(20, 10));
+    const QPoint delta(-30, 25);
+    sendToKeypad(QEvent::MouseButtonPress, local, real + local, Qt::LeftButton);
+    sendToKeypad(QEvent::MouseMove, local + delta, real + local + delta, Qt::LeftButton);
+    // Moved from where it is, not from where the stale report put it.
+    QTRY_COMPARE(keypad()->pos(), real + delta);
+    sendToKeypad(QEvent::MouseButtonRelease, local + delta, real + local + delta, Qt::NoButton);
+    QVERIFY(keypad()->isVisible());
 }
 
 void TestNumKeyboard::deletedSourceIsLeftAlone()

@@ -2,7 +2,8 @@
 # Checks on a virtual X display with a window manager (openbox) that the
 # frameless main window and the minibar really move and resize when the
 # pointer drags them: the title bar, an edge, a corner, the minimum size, a
-# double-click on the title bar, and the minibar with its stored position.
+# double-click on the title bar, the title bar of a maximised window, and the
+# minibar with its stored position.
 # Drives the real pointer with xdotool and prints what it measured. Run by
 # hand (it needs Xvfb, openbox and xdotool); exits non-zero when a check
 # fails.
@@ -69,9 +70,10 @@ check() {
     fi
 }
 
-# what, expected dx dy, measured dx dy: a move handed to the window manager
-# starts once the pointer has left the start-drag distance (10 pixels,
-# counted along both axes), so the window may trail by up to that much.
+# what, expected dx dy, measured dx dy (or two positions): a move handed to
+# the window manager starts once the pointer has left the start-drag
+# distance (10 pixels, counted along both axes), so the window may trail by
+# up to that much.
 check_move() {
     local what=$1 ex=$2 ey=$3 mx=$4 my=$5
     local lag=$(( (ex - mx < 0 ? mx - ex : ex - mx) + (ey - my < 0 ? my - ey : ey - my) ))
@@ -133,6 +135,21 @@ xdotool click --repeat 2 --delay 80 1
 sleep 1
 read -r x2 y2 w2 h2 < <(geometry "$main")
 check "a second double-click restores" "$x,$y ${w}x$h" "$x2,$y2 ${w2}x$h2"
+
+# Maximised again, then dragged by the title bar: the window comes back at
+# its own size, centred under the pointer at the height it was held by,
+# and follows the pointer from there.
+xdotool mousemove $((x2 + 85)) $((y2 + 25))
+sleep 0.3
+xdotool click --repeat 2 --delay 80 1
+sleep 1
+read -r mx my mw mh < <(geometry "$main")
+check "maximised again to" "0,0 1280x800" "$mx,$my ${mw}x$mh"
+drag $((mx + 150)) $((my + 25)) 300 300
+read -r x3 y3 w3 h3 < <(geometry "$main")
+check "title bar drag by +300,+300 restores it to" "${w2}x$h2" "${w3}x$h3"
+check_move "centred under the pointer, it lands at" \
+    $((mx + 150 + 300 - w2 / 2)) $((my + 25 + 300 - 25)) "$x3" "$y3"
 
 # The minibar, by its read-out: moved, and the place where it was left is
 # stored.

@@ -1,0 +1,230 @@
+#!/usr/bin/env bash
+# Checks on a virtual X display with a window manager (openbox) what a new
+# user meets first, over many fresh starts of the built program, because
+# what goes wrong there may go wrong in some processes only. Each start:
+#
+# - resting the pointer on a title-bar menu opens nothing, one click opens
+#   it (File, Device and System in turn), and so does a click after the
+#   window was maximised by a double-click on its title bar;
+# - the numeric keypad opened for the frequency takes its first key press:
+#   the digit is typed, the keypad stays open, it moves from where it is
+#   when dragged by its title, and the unit key sets the frequency (read
+#   back from the operation log).
+#
+# Drives the real pointer with xdotool and prints what it saw. The program
+# runs from a copy of the build's program folder, with its state removed
+# before each start, in English with the default window size (the spots
+# clicked are measured for that). Run by hand (it needs Xvfb, openbox and
+# xdotool); exits non-zero when a check fails.
+#
+#   tools/screenshots/check-fresh-starts.sh [build-folder] [starts]
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+if [[ "${1:-}" != "--on-display" ]]; then
+    root="$(cd "$here/../.." && pwd)"
+    build="$(cd "${1:-$root/build}" && pwd)"
+    starts="${2:-30}"
+    if [[ -f "$build/CMakeCache.txt" ]]; then
+        cmake --build "$build" --parallel 4 --target Corvalis corvalis_configuration >/dev/null
+    fi
+    exec env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb \
+        xvfb-run -a -s "-screen 0 1280x800x24" \
+        "$here/with-window-manager.sh" "$here/check-fresh-starts.sh" --on-display \
+        "$build/bin" "$starts"
+fi
+
+source_folder="$2"
+starts="$3"
+folder="$(mktemp -d)"
+app=""
+trap 'if [[ -n "$app" ]]; then kill "$app" 2>/dev/null || true; fi; rm -rf "$folder"' EXIT
+cp -r "$source_folder/Corvalis" "$source_folder/configuration" "$folder/"
+
+# Where a user clicks, from the main window's top-left corner (menu titles)
+# or the keypad's (its keys, by column and row).
+menu_names=(File Device System)
+menu_x=(194 249 323)
+menu_y=26
+frequency_from_right=65
+frequency_y=95
+key_x=(45 128 211)
+key_y=(145 231 316)
+unit_x=293
+
+# X Y WIDTH HEIGHT of a window as the X server has it.
+geometry() {
+    local X Y WIDTH HEIGHT WINDOW SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# How many pop-up menus of the program are open: viewable windows that the
+# window manager leaves alone (override-redirect), named after the program.
+open_menus() {
+    local id count=0
+    for id in $(xwininfo -root -children | awk '/"Corvalis": \(/ { print $1 }'); do
+        if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' &&
+            xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes'; then
+            count=$((count + 1))
+        fi
+    done
+    echo "$count"
+}
+
+# Waits up to 2 s for `open_menus` to read $1.
+wait_menus() {
+    local i
+    for i in $(seq 20); do
+        [[ "$(open_menus)" == "$1" ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The keypad's window when it is shown.
+keypad() {
+    xdotool search --onlyvisible --name '^Form$' 2>/dev/null | head -n 1
+}
+
+# The frequency the log has recorded last, as "7 GHz".
+logged_frequency() {
+    grep -ho 'Setting changed: Frequency = [^ ]* GHz' "$folder"/log/*.log 2>/dev/null |
+        tail -n 1 | sed 's/.*= //'
+}
+
+# Drags the keypad at x, y by its title by (drag_dx, drag_dy), in steps.
+drag_dx=-120
+drag_dy=40
+drag_keypad() {
+    local x=$(($1 + 170)) y=$(($2 + 18)) i
+    xdotool mousemove "$x" "$y"
+    sleep 0.2
+    xdotool mousedown 1
+    for i in 5 10 20 40 60 80 100; do
+        xdotool mousemove $((x + drag_dx * i / 100)) $((y + drag_dy * i / 100))
+        sleep 0.04
+    done
+    xdotool mouseup 1
+    sleep 0.3
+}
+
+# Clicks the menu title `index` of the window at x, y and tells what opened.
+click_menu() {
+    local index=$1 x=$2 y=$3
+    xdotool mousemove $((x + menu_x[index] - 30)) $((y + menu_y))
+    sleep 0.2
+    xdotool mousemove $((x + menu_x[index])) $((y + menu_y))
+    sleep 0.4
+    local hover
+    hover="$(open_menus)"
+    xdotool click 1
+    if wait_menus 1; then
+        if [[ "$hover" == 0 ]]; then echo "opens on click"; else echo "opened on hover"; fi
+    else
+        if [[ "$hover" == 0 ]]; then echo "click opens nothing"; else echo "hover opened, click closed"; fi
+    fi
+    xdotool key Escape
+    wait_menus 0 || true
+}
+
+failures=0
+menu_ok=0
+menu_maximised_ok=0
+keypad_ok=0
+drags_ok=0
+for start in $(seq "$starts"); do
+    rm -rf "$folder/log" "$folder/configuration/continuous_settings.json" \
+        "$folder/configuration/last_state.xml"
+    "$folder/Corvalis" >/dev/null 2>&1 &
+    app=$!
+    main="$(xdotool search --sync --onlyvisible --name '^Corvalis - ' | head -n 1)"
+    sleep 1
+    read -r x y w h < <(geometry "$main")
+    line="start $start:"
+
+    # A menu title, on the fresh window.
+    index=$(((start - 1) % 3))
+    menu="$(click_menu "$index" "$x" "$y")"
+    [[ "$menu" == "opens on click" ]] && menu_ok=$((menu_ok + 1))
+    line="$line ${menu_names[index]} $menu;"
+
+    # The keypad: a digit other than the starting frequency's 1, then GHz.
+    digit=$((2 + (start - 1) % 8))
+    column=$(((digit - 1) % 3))
+    row=$((2 - (digit - 1) / 3))
+    xdotool mousemove $((x + w - frequency_from_right)) $((y + frequency_y)) click 1
+    pad=""
+    for _ in $(seq 20); do
+        pad="$(keypad)"
+        [[ -n "$pad" ]] && break
+        sleep 0.1
+    done
+    if [[ -z "$pad" ]]; then
+        line="$line keypad did not open;"
+    else
+        sleep 0.3
+        read -r kx ky _ _ < <(geometry "$pad")
+        xdotool mousemove $((kx + key_x[column])) $((ky + key_y[row])) click 1
+        sleep 0.3
+        if [[ -z "$(keypad)" ]]; then
+            line="$line keypad closed on the first key press;"
+        else
+            # Dragged by its title: it moves from where it is.
+            drag_keypad "$kx" "$ky"
+            read -r dx dy _ _ < <(geometry "$pad")
+            if ((dx == kx + drag_dx && dy == ky + drag_dy)); then
+                drags_ok=$((drags_ok + 1))
+                line="$line dragged by $drag_dx,$drag_dy;"
+            else
+                line="$line dragged from $kx,$ky to $dx,$dy instead of by $drag_dx,$drag_dy;"
+            fi
+            kx=$dx ky=$dy
+            xdotool mousemove $((kx + unit_x)) $((ky + key_y[0])) click 1
+            typed=""
+            for _ in $(seq 30); do
+                typed="$(logged_frequency)"
+                [[ "$typed" == "$digit GHz" ]] && break
+                sleep 0.1
+            done
+            if [[ "$typed" == "$digit GHz" ]]; then
+                keypad_ok=$((keypad_ok + 1))
+                line="$line keypad typed $digit GHz;"
+            else
+                line="$line keypad set '${typed:-nothing}' instead of $digit GHz;"
+            fi
+        fi
+    fi
+
+    # Maximised by a double-click on the logo, then a menu title again.
+    xdotool mousemove $((x + 85)) $((y + 25))
+    sleep 0.2
+    xdotool click --repeat 2 --delay 80 1
+    for _ in $(seq 20); do
+        read -r mx my mw mh < <(geometry "$main")
+        ((mw > w)) && break
+        sleep 0.1
+    done
+    sleep 0.3
+    menu="$(click_menu 1 "$mx" "$my")"
+    [[ "$menu" == "opens on click" ]] && menu_maximised_ok=$((menu_maximised_ok + 1))
+    echo "$line maximised, Device $menu"
+
+    kill "$app"
+    wait "$app" 2>/dev/null || true
+    app=""
+done
+
+echo "menus opening on the first click: $menu_ok of $starts fresh windows," \
+    "$menu_maximised_ok of $starts maximised ones"
+echo "keypads taking their first key press: $keypad_ok of $starts," \
+    "moving from where they are when first dragged: $drags_ok of $starts"
+((menu_ok == starts)) || failures=$((failures + 1))
+((menu_maximised_ok == starts)) || failures=$((failures + 1))
+((keypad_ok == starts)) || failures=$((failures + 1))
+((drags_ok == starts)) || failures=$((failures + 1))
+if ((failures > 0)); then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all checks passed"
