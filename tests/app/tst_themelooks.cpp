@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -118,6 +119,8 @@ private slots:
     void cardTextsKeepClearOfTheirCards();
     void settingsColumnKeepsClearOfTheWindowEdge_data();
     void settingsColumnKeepsClearOfTheWindowEdge();
+    void keypadFieldKeepsItsTextClearOfTheBorder_data();
+    void keypadFieldKeepsItsTextClearOfTheBorder();
 
 private:
     std::unique_ptr<ShellTestFolder> m_folder;
@@ -302,6 +305,63 @@ void TestThemeLooks::settingsColumnKeepsClearOfTheWindowEdge()
                                     .arg(columnBackground.name())));
         }
     }
+}
+
+void TestThemeLooks::keypadFieldKeepsItsTextClearOfTheBorder_data()
+{
+    QTest::addColumn<bool>("light");
+    for (const bool light : {false, true})
+        QTest::newRow(themeName(light)) << light;
+}
+
+// The keypad's field shows the value at its lower right: the text, its
+// selection and the cursor keep a few pixels from the field's border.
+void TestThemeLooks::keypadFieldKeepsItsTextClearOfTheBorder()
+{
+    QFETCH(bool, light);
+    useTheme(light);
+    Profile::TabletNumEdit source;
+    source.setName(QStringLiteral("Frequency"));
+    source.setUnits({QStringLiteral("GHz"), QStringLiteral("MHz")});
+    source.setUnit(QStringLiteral("GHz"));
+    source.setValue(2.45);
+    source.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&source));
+    source.click();
+    Profile::NumKeyboard *keypad = Profile::NumKeyboard::instance();
+    QVERIFY(QTest::qWaitForWindowExposed(keypad));
+    auto *field = keypad->findChild<QLineEdit *>(QStringLiteral("edit"));
+    QVERIFY(field);
+    field->deselect();
+    field->end(false);
+
+    const QImage shot = keypad->grab().toImage();
+    const QRect cursor = field->inputMethodQuery(Qt::ImCursorRectangle)
+                             .toRect()
+                             .translated(field->mapTo(keypad, QPoint(0, 0)));
+    // The border is the first change of colour met coming in from outside
+    // the field, below and right of the cursor.
+    const QPoint outsideBelow(cursor.center().x(),
+                              field->mapTo(keypad, field->rect().bottomLeft()).y());
+    int border = outsideBelow.y();
+    while (border > cursor.bottom()
+           && shot.pixel(outsideBelow.x(), border) == shot.pixel(outsideBelow))
+        --border;
+    QVERIFY2(border - cursor.bottom() > 4,
+             qPrintable(QStringLiteral("the cursor ends at %1, the border at %2")
+                            .arg(cursor.bottom())
+                            .arg(border)));
+    const QPoint outsideRight(keypad->width() - 1, cursor.center().y());
+    int rightBorder = field->mapTo(keypad, field->rect().topRight()).x();
+    while (rightBorder > cursor.right()
+           && shot.pixel(rightBorder, outsideRight.y())
+               == shot.pixel(rightBorder + 1, outsideRight.y()))
+        --rightBorder;
+    QVERIFY2(rightBorder - cursor.right() > 4,
+             qPrintable(QStringLiteral("the cursor ends at %1, the border at %2")
+                            .arg(cursor.right())
+                            .arg(rightBorder)));
+    keypad->hide();
 }
 
 QTEST_MAIN(TestThemeLooks)
