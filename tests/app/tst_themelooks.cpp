@@ -5,9 +5,11 @@
 
 #include "applicationfont.h"
 #include "continuoussettingswidget.h"
+#include "guicontext.h"
 #include "languagemanager.h"
 #include "minibar.h"
 #include "namelabel.h"
+#include "notificationmessage.h"
 #include "numkeyboard.h"
 #include "profileresources.h"
 #include "settingsmanager.h"
@@ -18,7 +20,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -121,6 +125,8 @@ private slots:
     void settingsColumnKeepsClearOfTheWindowEdge();
     void keypadFieldKeepsItsTextClearOfTheBorder_data();
     void keypadFieldKeepsItsTextClearOfTheBorder();
+    void untitledToastTextIsLevelWithItsCross_data();
+    void untitledToastTextIsLevelWithItsCross();
 
 private:
     std::unique_ptr<ShellTestFolder> m_folder;
@@ -362,6 +368,45 @@ void TestThemeLooks::keypadFieldKeepsItsTextClearOfTheBorder()
                             .arg(cursor.right())
                             .arg(rightBorder)));
     keypad->hide();
+}
+
+void TestThemeLooks::untitledToastTextIsLevelWithItsCross_data()
+{
+    QTest::addColumn<bool>("light");
+    for (const bool light : {false, true})
+        QTest::newRow(themeName(light)) << light;
+}
+
+// A toast without a title is one line beside its close button: the line
+// and the cross stand level, as the title and the cross of a titled toast.
+void TestThemeLooks::untitledToastTextIsLevelWithItsCross()
+{
+    QFETCH(bool, light);
+    useTheme(light);
+    QMainWindow window;
+    window.resize(900, 600);
+    Utils::GUIContext::instance()->setMainWindow(&window);
+    const auto forgetWindow
+        = qScopeGuard([] { Utils::GUIContext::instance()->setMainWindow(nullptr); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    Controls::NotificationMessage::show(QStringLiteral("Insufficient Disk Capacity!"), 4, &window,
+                                        QString());
+    QTRY_VERIFY(window.findChild<QWidget *>(QStringLiteral("NotificationMsgWithoutTitle")));
+    auto *form = window.findChild<QWidget *>(QStringLiteral("NotificationMsgWithoutTitle"));
+    auto *text = form->findChild<QLabel *>(QStringLiteral("contentLabel"));
+    auto *close = form->findChild<QPushButton *>(QStringLiteral("m_pCloseButtonNotification"));
+    QVERIFY(text && close);
+    QTRY_VERIFY(text->isVisible());
+
+    const QRect lines = text->contentsRect().translated(text->mapTo(form, QPoint(0, 0)));
+    const int lineMiddle = lines.top() + text->fontMetrics().height() / 2;
+    const int crossMiddle = close->mapTo(form, close->rect().center()).y();
+    QVERIFY2(qAbs(lineMiddle - crossMiddle) <= 2,
+             qPrintable(QStringLiteral("the line's middle at %1, the cross's at %2")
+                            .arg(lineMiddle)
+                            .arg(crossMiddle)));
 }
 
 QTEST_MAIN(TestThemeLooks)
