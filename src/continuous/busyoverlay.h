@@ -1,7 +1,7 @@
 #pragma once
 
 // The layer laid over the whole window while the sensor is zeroed or
-// calibrated: the thin dimming its style sheet gives, and under its spinner
+// calibrated: the dimming its style sheet gives, and under its spinner
 // and text a dark plate of its own, so that the white busy text and the
 // green or red result read over whatever the window shows beneath, in
 // either theme.
