@@ -6,7 +6,9 @@
 #include "tabletlabelbutton.h"
 #include "tabletnumedit.h"
 #include "tabletswitchbutton.h"
+#include "textfit.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -87,6 +89,8 @@ ContinuousSettingsWidget::ContinuousSettingsWidget(QWidget *parent)
              ui.zeroBtn, ui.relativeSwitch, ui.setToRefBtn, ui.calibrateBtn, ui.statisticsBtn,
              ui.graphBtn, m_prevBtn, m_nextBtn})
         styleItem(item);
+    m_setToRefText = ui.setToRefBtn->text();
+    ui.setToRefBtn->installEventFilter(this);
 
     m_relayoutTimer = new QTimer(this);
     m_relayoutTimer->setSingleShot(true);
@@ -414,6 +418,27 @@ void ContinuousSettingsWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_relayoutTimer->start(10);
+}
+
+bool ContinuousSettingsWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // The theme's font arrives when the button is polished, its card with
+    // its size.
+    if (watched == m_form->setToRefBtn
+        && (event->type() == QEvent::FontChange || event->type() == QEvent::Resize))
+        fitSetToRefText();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ContinuousSettingsWidget::fitSetToRefText()
+{
+    QPushButton *button = m_form->setToRefBtn;
+    bool shortened = false;
+    const QString shown = Profile::fitTextToLines(
+        m_setToRefText, button->font(), Profile::cardTextArea(button).width(), 2, &shortened);
+    if (!shown.isEmpty() && shown != button->text())
+        button->setText(shown);
+    button->setToolTip(shortened ? m_setToRefText : QString());
 }
 
 } // namespace Internal

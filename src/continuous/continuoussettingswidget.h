@@ -98,10 +98,14 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void configureControls();
     void styleItem(QWidget *item);
+    // Set to Ref is a plain button: a text too long for its card, as the
+    // names of the touch buttons, goes onto a second line.
+    void fitSetToRefText();
     void connectControls();
     void onWindowTyped(double value);
     void onGateTyped(double value);
@@ -128,6 +132,7 @@ private:
     Profile::TabletLabelButton *m_nextBtn = nullptr;
     int m_page = 0;
     bool m_setToRefVisible = true;
+    QString m_setToRefText;
     bool m_graphVisible = false;
     // Nothing in the application asks for the Calibrate button.
     bool m_calibrateVisible = false;

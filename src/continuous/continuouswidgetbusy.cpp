@@ -2,6 +2,7 @@
 
 #include "continuouswidget.h"
 
+#include "busyoverlay.h"
 #include "continuoussettingswidget.h"
 #include "devicelogmanager.h"
 #include "powermeterdevice.h"
@@ -58,7 +59,7 @@ void ContinuousWidget::runBusyOperation(const QString &busyText, const QString &
         m_settingsPanel->setEnabled(false);
 
     QWidget *top = window();
-    auto *overlay = new QWidget(top);
+    auto *overlay = new BusyOverlay(top);
     overlay->setObjectName(QStringLiteral("zeroOverlay"));
     overlay->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 160);"));
     overlay->setGeometry(top->rect());

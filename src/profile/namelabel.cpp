@@ -3,11 +3,13 @@
 #include "textfit.h"
 
 #include <QEvent>
+#include <QPushButton>
 
 namespace Profile {
 
 namespace {
 
+// From the label's own edges where it stands on no button.
 constexpr int edgeGap = 3;
 
 } // namespace
@@ -53,14 +55,23 @@ QWidget *NameLabel::toolTipHolder()
     return holder ? holder : this;
 }
 
-void NameLabel::fit()
+int NameLabel::room() const
 {
     // Until a layout has given the label its place, it shows the name whole.
-    // A name is kept clear of the edges, which are often the button's.
-    const int room = testAttribute(Qt::WA_Resized) ? contentsRect().width() - 2 * edgeGap : 0;
+    if (!testAttribute(Qt::WA_Resized))
+        return 0;
+    const auto *card = qobject_cast<const QPushButton *>(parentWidget());
+    if (!card)
+        return contentsRect().width() - 2 * edgeGap;
+    return (contentsRect() & cardTextArea(card).translated(-pos())).width();
+}
+
+void NameLabel::fit()
+{
+    const int width = room();
     bool shortened = false;
     const QString shown
-        = room > 0 ? fitTextToLines(m_name, font(), room, m_maxLines, &shortened) : m_name;
+        = width > 0 ? fitTextToLines(m_name, font(), width, m_maxLines, &shortened) : m_name;
     setText(shown);
     QWidget *holder = toolTipHolder();
     if (shortened) {

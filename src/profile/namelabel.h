@@ -5,6 +5,10 @@
 // is cut beyond that, the whole name then being the tooltip of the widget
 // that takes the pointer: the label's button when the label lets presses
 // through, else the label itself. The label never widens its widget.
+//
+// On a button the name keeps the same gap to the card the button draws,
+// wherever the button stands and however wide its owner makes the label: the
+// card is what the eye measures the name against.
 
 #include <QLabel>
 #include <QString>
@@ -28,6 +32,8 @@ protected:
 
 private:
     void fit();
+    // The width a line of the name may take.
+    int room() const;
     QWidget *toolTipHolder();
 
     QString m_name;

@@ -2,11 +2,20 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPushButton>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextLayout>
 #include <QTextOption>
 
 namespace Profile {
+
+namespace {
+
+constexpr int cardTextGap = 4;
+
+} // namespace
 
 QString fitTextToLines(const QString &text, const QFont &font, int width, int maxLines,
                        bool *shortened)
@@ -41,6 +50,14 @@ QString fitTextToLines(const QString &text, const QFont &font, int width, int ma
     if (shortened)
         *shortened = cut;
     return lines.join(QLatin1Char('\n'));
+}
+
+QRect cardTextArea(const QPushButton *card)
+{
+    QStyleOptionButton option;
+    option.initFrom(card);
+    const QRect inner = card->style()->subElementRect(QStyle::SE_PushButtonContents, &option, card);
+    return inner.adjusted(cardTextGap, 0, -cardTextGap, 0);
 }
 
 } // namespace Profile

@@ -2,9 +2,11 @@
 
 // Fitting a text into a narrow place without clipping it.
 
+#include <QRect>
 #include <QString>
 
 class QFont;
+class QPushButton;
 
 namespace Profile {
 
@@ -15,5 +17,10 @@ namespace Profile {
 // feeds; `*shortened` tells whether anything was cut.
 QString fitTextToLines(const QString &text, const QFont &font, int width, int maxLines,
                        bool *shortened = nullptr);
+
+// Where a text on a card may go, in the card's coordinates: the card as its
+// style draws it (margins, border and padding taken off), less a gap on
+// either side. One gap for every card, whatever its width or owner.
+QRect cardTextArea(const QPushButton *card);
 
 } // namespace Profile

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QPushButton>
@@ -52,6 +53,12 @@ UpdateDialog::UpdateDialog(UpdateService *service, QWidget *parent)
     m_form->btnUpdate->setAutoDefault(false);
     m_form->btnUpdate->setDefault(false);
 
+    m_checkingLabel = new QLabel(tr("Checking for updates..."), contentWidget());
+    m_checkingLabel->setObjectName(QStringLiteral("checkingLabel"));
+    m_checkingLabel->hide();
+    m_form->actionLayout->insertWidget(m_form->actionLayout->indexOf(m_form->btnUpdate),
+                                       m_checkingLabel);
+
     m_installRoot = PacketSpec::installRoot();
 
     connect(m_form->btnUpdate, &QPushButton::clicked, this, &UpdateDialog::executeUpdate);
@@ -85,6 +92,7 @@ void UpdateDialog::showEvent(QShowEvent *event)
 
 void UpdateDialog::refresh()
 {
+    m_checkingLabel->setVisible(m_service && m_service->isBusy());
     if (!m_service || m_service->isBusy())
         return;
     if (!m_service->isValid()) {

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class QLabel;
+
 namespace Ui {
 class UpdateDialog;
 }
@@ -33,7 +35,7 @@ public:
 
     // Shows the package when it is newer than the running version, else
     // resets the target; leaves everything as it is while the service is
-    // still preparing.
+    // still preparing, and says that it is.
     void refresh();
     void resetTarget();
     // "Update/notify" of "Settings.ini", written the moment the box changes.
@@ -58,6 +60,8 @@ private:
     void endOwnProcess();
 
     std::unique_ptr<Ui::UpdateDialog> m_form;
+    // Beside the Update button while the package is still being prepared.
+    QLabel *m_checkingLabel = nullptr;
     QPointer<UpdateService> m_service;
     QString m_installRoot;
     Platform::ElevatedStart *m_elevatedStart = nullptr;

@@ -1,11 +1,19 @@
 // The title-bar close buttons of the About and Ethernet dialogs: their size,
-// their image through hover and press in both themes, and closing.
+// their image through hover and press in both themes, and closing; and the
+// cross every dialog and toast of the program shows, of one size everywhere.
 
 #include "aboutdialog.h"
+#include "dialog.h"
 #include "ethconfigdialog.h"
 #include "ethconnectdialog.h"
+#include "guicontext.h"
+#include "kvopenfiledlg.h"
+#include "kvsavefiledlg.h"
+#include "messagedialog.h"
 #include "modaldriver.h"
+#include "notificationmessage.h"
 #include "shelltestsupport.h"
+#include "updatedialog.h"
 
 #include <QMainWindow>
 #include <QPushButton>
@@ -36,6 +44,21 @@ void send(QWidget *widget, QEvent::Type type)
     QApplication::sendEvent(widget, &event);
 }
 
+// The box of what a button draws on a transparent page: its cross, as the
+// close buttons draw no background of their own.
+QRect drawnBox(QWidget *button)
+{
+    const QImage drawn = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QRect box;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (qAlpha(drawn.pixel(x, y)) >= 128)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
 } // namespace
 
 class TestDialogCloseButtons : public QObject
@@ -50,6 +73,8 @@ private slots:
     void imageFollowsPointer();
     void clickClosesTheDialog_data();
     void clickClosesTheDialog();
+    void crossIsOneSizeEverywhere_data();
+    void crossIsOneSizeEverywhere();
 
 private:
     std::unique_ptr<ShellTestFolder> m_folder;
@@ -167,6 +192,84 @@ void TestDialogCloseButtons::clickClosesTheDialog()
             || !window.findChild<QWidget *>(QStringLiteral("dialogModalBlocker"))->isVisible());
     if (requests)
         QCOMPARE(requests->size(), 0);
+}
+
+void TestDialogCloseButtons::crossIsOneSizeEverywhere_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("light");
+    for (const bool light : {false, true}) {
+        for (const char *kind : {"dialog base", "question", "about", "eth connect", "eth config",
+                                 "update", "open file", "save file", "toast", "toast with title"})
+            QTest::addRow("%s, %s", kind, light ? "light" : "dark") << kind << light;
+    }
+}
+
+// Whatever size a dialog or a toast gives its close button and its icon,
+// the cross in it is the one of the question box.
+void TestDialogCloseButtons::crossIsOneSizeEverywhere()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, light);
+    useTheme(light);
+    QMainWindow window;
+    window.resize(900, 600);
+    Utils::GUIContext::instance()->setMainWindow(&window);
+    const auto forgetWindow
+        = qScopeGuard([] { Utils::GUIContext::instance()->setMainWindow(nullptr); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    MessageDialog question(&window);
+    question.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&question));
+    auto *questionButton
+        = question.findChild<QToolButton *>(QStringLiteral("messageDialogCloseButton"));
+    QVERIFY(questionButton);
+    const QRect cross = drawnBox(questionButton);
+    QVERIFY2(cross.width() >= 8 && cross.height() >= 8, qPrintable(QString::number(cross.width())));
+
+    std::unique_ptr<QWidget> shown;
+    QWidget *button = nullptr;
+    if (kind.startsWith(QLatin1String("toast"))) {
+        const QString message = kind == QLatin1String("toast")
+            ? QStringLiteral("Insufficient Disk Capacity!")
+            : QStringLiteral("Screenshot completed.;;;Local/20240315_141502.png");
+        Controls::NotificationMessage::show(message, 4, &window, QString());
+        QTRY_VERIFY(window.findChild<QPushButton *>(QStringLiteral("m_pCloseButtonNotification")));
+        button = window.findChild<QPushButton *>(QStringLiteral("m_pCloseButtonNotification"));
+    } else {
+        if (kind == QLatin1String("dialog base"))
+            shown = std::make_unique<Controls::Dialog>(&window);
+        else if (kind == QLatin1String("question"))
+            shown = std::make_unique<MessageDialog>(&window);
+        else if (kind == QLatin1String("update"))
+            shown = std::make_unique<Update::UpdateDialog>(nullptr, &window);
+        else if (kind == QLatin1String("open file"))
+            shown = std::make_unique<Controls::KvOpenFileDlg>(&window);
+        else if (kind == QLatin1String("save file"))
+            shown = std::make_unique<Controls::KvSaveFileDlg>(&window);
+        else
+            shown = newDialog(kind, &window);
+        shown->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        // The base's button where the dialog keeps it, else the one the
+        // dialog puts in its place.
+        auto *base = shown->findChild<QPushButton *>(QStringLiteral("m_pCloseButton"));
+        if (base && base->isVisibleTo(shown.get()))
+            button = base;
+        else
+            button = titleBarButton(shown.get());
+    }
+    QVERIFY(button);
+    QVERIFY(button->isVisible());
+    const QRect drawn = drawnBox(button);
+    QVERIFY2(qAbs(drawn.width() - cross.width()) <= 1 && qAbs(drawn.height() - cross.height()) <= 1,
+             qPrintable(QStringLiteral("a cross of %1 x %2 pixels, the question box's is %3 x %4")
+                            .arg(drawn.width())
+                            .arg(drawn.height())
+                            .arg(cross.width())
+                            .arg(cross.height())));
 }
 
 QTEST_MAIN(TestDialogCloseButtons)

@@ -1,7 +1,8 @@
 // Sensor zeroing behind the busy overlay, with a real device facade talking
 // to the meter emulator: without a meter, with a meter that answers OK, FAIL
-// or nothing, requests while busy, the one-shot answer, and a page that goes
-// away while the answer is on its way.
+// or nothing, requests while busy, the one-shot answer, a page that goes
+// away while the answer is on its way, and the overlay's texts readable over
+// a page of any colour.
 
 #include "pagetestsupport.h"
 
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using namespace Continuous::Internal;
@@ -36,6 +38,22 @@ const QString busyStyle
 const QString okStyle = QStringLiteral("color: #00CE01; font-size: 16pt; background: transparent;");
 const QString failStyle
     = QStringLiteral("color: #FF3C3C; font-size: 16pt; background: transparent;");
+
+// The contrast ratio of two colours as the accessibility guidelines define
+// it: 1 for equal colours, 21 for black on white.
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
+            + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
 
 } // namespace
 
@@ -60,6 +78,8 @@ private slots:
     void answerIsTakenOnce();
     void pageGoesWhileZeroing();
     void calibrationUsesTheSameOverlay();
+    void textsReadOverAnyPage_data();
+    void textsReadOverAnyPage();
 
 private:
     void makePage();
@@ -359,6 +379,75 @@ void TestZeroOverlay::calibrationUsesTheSameOverlay()
     m_page->onZeroClicked();
     QTRY_VERIFY(!overlay());
     QCOMPARE(m_bench->emulator.state().zeroRuns, 0);
+}
+
+void TestZeroOverlay::textsReadOverAnyPage_data()
+{
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<QColor>("beneath");
+
+    for (const bool busy : {true, false}) {
+        for (const QColor &beneath : {QColor(Qt::white), QColor(Qt::black), QColor(255, 60, 60)})
+            QTest::addRow("%s over %s", busy ? "busy" : "failed", qPrintable(beneath.name()))
+                << busy << beneath;
+    }
+}
+
+// Legends, scales and markers lie where the overlay puts its spinner and
+// text; whatever colour the page has there, what the overlay says stands out
+// from what is drawn right around it.
+void TestZeroOverlay::textsReadOverAnyPage()
+{
+    QFETCH(bool, busy);
+    QFETCH(QColor, beneath);
+
+    QWidget page(m_window.get());
+    page.setAutoFillBackground(true);
+    QPalette palette = page.palette();
+    palette.setColor(QPalette::Window, beneath);
+    page.setPalette(palette);
+    page.setGeometry(m_window->rect());
+    page.show();
+    page.raise();
+
+    // A device without a meter answers no, but only after the event loop
+    // has run: until then the overlay is busy.
+    PowerMeterDevice device;
+    if (busy)
+        m_page->setDevice(&device);
+    m_page->onZeroClicked();
+    QVERIFY(overlay());
+    QCOMPARE(spinner()->isVisible(), busy);
+
+    const QImage shot = m_window->grab().toImage();
+    struct Shown
+    {
+        QWidget *widget;
+        QColor ink;
+    };
+    const QColor labelInk = overlayLabel()->palette().color(QPalette::WindowText);
+    QCOMPARE(labelInk, QColor(busy ? "#ffffff" : "#FF3C3C"));
+    for (const Shown &shown : {Shown {overlayLabel(), labelInk}, Shown {spinner(), Qt::white}}) {
+        if (!shown.widget->isVisible())
+            continue;
+        // Just outside the widget's corners: the glyphs and spokes keep
+        // clear of them.
+        const QRect around
+            = QRect(shown.widget->mapTo(m_window.get(), QPoint(0, 0)), shown.widget->size())
+                  .adjusted(-2, -2, 1, 1);
+        for (const QPoint &at :
+             {around.topLeft(), around.topRight(), around.bottomLeft(), around.bottomRight()}) {
+            const QColor backdrop = shot.pixelColor(at);
+            const double ratio = contrastRatio(shown.ink, backdrop);
+            QVERIFY2(ratio >= 4.5,
+                     qPrintable(QStringLiteral("%1 on %2 at (%3, %4): contrast %5")
+                                    .arg(shown.ink.name(), backdrop.name())
+                                    .arg(at.x())
+                                    .arg(at.y())
+                                    .arg(ratio, 0, 'f', 2)));
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay(), deviceWaitMs);
 }
 
 QTEST_MAIN(TestZeroOverlay)

@@ -265,6 +265,7 @@ void TestUpdateDialog::showsOnlyANewerPackage()
     QCOMPARE(note.startsWith(QStringLiteral("Faster readings.")), withNote);
     if (!withNote)
         QVERIFY(note.isEmpty());
+    QVERIFY(!child<QLabel>(&dialog, "checkingLabel")->isVisible());
 }
 
 void TestUpdateDialog::followsAPreparationThatEndsLater()
@@ -287,11 +288,17 @@ void TestUpdateDialog::followsAPreparationThatEndsLater()
                              30000);
     QCOMPARE(latestText(dialog), QStringLiteral("-"));
     QVERIFY(!updateButton(dialog)->isEnabled());
+    // Nothing to see yet, but the dialog says why.
+    auto *checking = child<QLabel>(&dialog, "checkingLabel");
+    QVERIFY(checking);
+    QVERIFY(checking->isVisible());
+    QCOMPARE(checking->text(), QStringLiteral("Checking for updates..."));
 
     m_server.release();
     QTRY_VERIFY_WITH_TIMEOUT(!service->isBusy(), 30000);
     QCOMPARE(latestText(dialog), QStringLiteral("1.0.9"));
     QVERIFY(updateButton(dialog)->isEnabled());
+    QVERIFY(!checking->isVisible());
 }
 
 void TestUpdateDialog::notifyIsStoredAtOnce()

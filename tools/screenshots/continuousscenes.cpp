@@ -82,8 +82,9 @@ struct ViewsColumn
         meter->setAvgValue(reading.power - shift);
         meter->setMeasuredValue(reading.peak - shift);
         meter->setAverageValue(reading.average - shift);
-        // The shell's status text; it also shows the latest value at once.
-        display->setStatus(QStringLiteral("MEASURING"));
+        // The shell's status text while it measures; it also shows the
+        // latest value at once.
+        display->setStatus(QCoreApplication::translate("MainWindow", "MEASURING"));
     }
 
     QPointer<QWidget> column;

@@ -5,6 +5,7 @@
 #include "notificationmessage.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
@@ -37,24 +38,30 @@ void shootWhenShown(Shooter &shooter, const QString &name, bool hoverClose, int 
     dialog->reject();
 }
 
-// Runs a question box through the real confirm() call.
-void shootQuestion(Shooter &shooter, const QString &name, const QString &text, bool hoverClose)
+// Runs a question box through the real confirm() call, with the title and
+// text the program asks it with, in the program's own translation.
+void shootQuestion(Shooter &shooter, const QString &name, const char *context, const char *text,
+                   bool hoverClose)
 {
     QTimer::singleShot(
         0, [&shooter, name, hoverClose] { shootWhenShown(shooter, name, hoverClose, 250); });
-    MessageDialog::confirm(shooter.mainWindow(), QStringLiteral("Info"), text);
+    MessageDialog::confirm(shooter.mainWindow(), QCoreApplication::translate(context, "Info"),
+                           QCoreApplication::translate(context, text));
     shooter.settle(100);
 }
 
-// The bare dialog base as the theme sheets dress it, close button included.
+// The bare dialog base as the theme sheets dress it, close button included,
+// with a title and a text the program shows in a dialog of its own.
 void shootBaseDialog(Shooter &shooter)
 {
     Controls::Dialog dialog;
-    dialog.setWindowTitle(QStringLiteral("Dialog"));
+    dialog.setWindowTitle(QCoreApplication::translate("EthConfigDialog", "ETH Config"));
     auto *layout = new QVBoxLayout(dialog.contentWidget());
     layout->setContentsMargins(20, 16, 20, 20);
     layout->addWidget(
-        new QLabel(QStringLiteral("Content built by the subclass."), dialog.contentWidget()));
+        new QLabel(QCoreApplication::translate(
+                       "EthConfigDialog", "No configurable devices have been found at present."),
+                   dialog.contentWidget()));
     dialog.resize(360, 140);
     dialog.showWithBlocker();
     shooter.settle();
@@ -79,25 +86,29 @@ void shootToast(Shooter &shooter, const QString &name, const QString &message,
 void addControlsScenes(SceneList &scenes)
 {
     scenes.append({QStringLiteral("dialog-base"), shootBaseDialog});
+    // The question before the program ends.
     scenes.append({QStringLiteral("message-dialog"), [](Shooter &shooter) {
-                       shootQuestion(shooter, QStringLiteral("message-dialog"),
-                                     QStringLiteral("Whether to exit the application?"), false);
+                       shootQuestion(shooter, QStringLiteral("message-dialog"), "MainWindow",
+                                     "Whether to exit the application?", false);
                    }});
+    // The longest question the program asks, before an update.
     scenes.append({QStringLiteral("message-dialog-long"), [](Shooter &shooter) {
-                       shootQuestion(shooter, QStringLiteral("message-dialog-long"),
-                                     QStringLiteral("The application will close and the update "
-                                                    "will start. Continue? Unsaved measurements "
-                                                    "of this run are kept in the last state."),
-                                     true);
+                       shootQuestion(
+                           shooter, QStringLiteral("message-dialog-long"), "Update::UpdateDialog",
+                           "The application will close and the update will start. Continue?", true);
                    }});
+    // As the main window announces a screenshot it has saved.
     scenes.append({QStringLiteral("toast-titled"), [](Shooter &shooter) {
                        shootToast(shooter, QStringLiteral("toast-titled"),
-                                  QStringLiteral("Screenshot completed.;;;Local/"
-                                                 "Screenshot_20240315_141502.png"),
+                                  QCoreApplication::translate("MainWindow", "Screenshot completed.")
+                                      + QStringLiteral(";;;Local/20240315_141502.png"),
                                   QStringLiteral(":/App/Image/complete.png"));
                    }});
+    // As the save dialog refuses a full disk.
     scenes.append({QStringLiteral("toast-untitled"), [](Shooter &shooter) {
                        shootToast(shooter, QStringLiteral("toast-untitled"),
-                                  QStringLiteral("Insufficient Disk Capacity!"), QString());
+                                  QCoreApplication::translate("Controls::KvSaveFileDlg",
+                                                              "Insufficient Disk Capacity!"),
+                                  QString());
                    }});
 }

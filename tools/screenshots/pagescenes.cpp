@@ -13,7 +13,6 @@
 #include "mainwindowstage.h"
 #include "meteremulator.h"
 #include "powermeterdevice.h"
-#include "settingsmanager.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -22,10 +21,10 @@
 
 namespace {
 
-std::unique_ptr<MainWindowStage> showPage(Shooter &shooter, bool statistics,
+std::unique_ptr<MainWindowStage> showPage(Shooter &shooter, const PageLook &look = PageLook(),
                                           const QSize &size = QSize(850, 580))
 {
-    return std::make_unique<MainWindowStage>(shooter, size, statistics);
+    return std::make_unique<MainWindowStage>(shooter, size, look);
 }
 
 // Long enough for the chart to draw a few seconds and the read-out to show
@@ -50,7 +49,7 @@ void finish(MainWindowStage &shown)
 void addPageScenes(SceneList &scenes)
 {
     scenes.append({QStringLiteral("page"), [](Shooter &shooter) {
-                       auto shown = showPage(shooter, true);
+                       auto shown = showPage(shooter);
                        run(shooter);
                        save(shooter, *shown, QStringLiteral("page"));
                        finish(*shown);
@@ -59,40 +58,39 @@ void addPageScenes(SceneList &scenes)
     // Relative to a reference taken from the signal, with the column's
     // second page, which holds Set to Ref and the Graph button.
     scenes.append({QStringLiteral("page-relative"), [](Shooter &shooter) {
-                       SettingsManager *hub = SettingsManager::instance();
-                       hub->setRelative(true);
-                       hub->setRelativeValue(-10.0);
-                       auto shown = showPage(shooter, true);
+                       PageLook look;
+                       look.relative = true;
+                       auto shown = showPage(shooter, look);
                        if (auto *next
                            = shown->column()->findChild<QPushButton *>(QStringLiteral("nextBtn")))
                            next->click();
                        run(shooter);
                        save(shooter, *shown, QStringLiteral("page-relative"));
                        finish(*shown);
-                       hub->setRelative(false);
-                       hub->setRelativeValue(0.0);
                    }});
 
     scenes.append({QStringLiteral("page-statistics-off"), [](Shooter &shooter) {
-                       auto shown = showPage(shooter, false);
+                       PageLook look;
+                       look.statistics = false;
+                       auto shown = showPage(shooter, look);
                        run(shooter, 1000);
                        save(shooter, *shown, QStringLiteral("page-statistics-off"));
                        finish(*shown);
                    }});
 
     scenes.append({QStringLiteral("page-watt-large"), [](Shooter &shooter) {
-                       SettingsManager::instance()->setUnit(QStringLiteral("Watt"));
-                       auto shown = showPage(shooter, true, QSize(1240, 760));
+                       PageLook look;
+                       look.unit = QStringLiteral("Watt");
+                       auto shown = showPage(shooter, look, QSize(1240, 760));
                        run(shooter);
                        save(shooter, *shown, QStringLiteral("page-watt-large"));
                        finish(*shown);
-                       SettingsManager::instance()->setUnit(QStringLiteral("dBm"));
                    }});
 
     // Pinned, so that the shot's own window handling cannot close it.
     scenes.append(
         {QStringLiteral("page-graph-dialog"), [](Shooter &shooter) {
-             auto shown = showPage(shooter, true);
+             auto shown = showPage(shooter);
              run(shooter, 1500);
              if (auto *next = shown->column()->findChild<QPushButton *>(QStringLiteral("nextBtn")))
                  next->click();
@@ -135,7 +133,7 @@ void addPageScenes(SceneList &scenes)
                            shooter.fail(QStringLiteral("the emulated meter did not connect"));
                            return;
                        }
-                       auto shown = showPage(shooter, true);
+                       auto shown = showPage(shooter);
                        shown->page()->setDevice(&device);
                        run(shooter, 1500);
                        shown->page()->onZeroClicked();
@@ -150,7 +148,7 @@ void addPageScenes(SceneList &scenes)
 
     // Without a meter the zero fails at once and says so in red.
     scenes.append({QStringLiteral("page-zero-failed"), [](Shooter &shooter) {
-                       auto shown = showPage(shooter, true);
+                       auto shown = showPage(shooter);
                        run(shooter, 1500);
                        shown->page()->onZeroClicked();
                        shooter.settle(150);

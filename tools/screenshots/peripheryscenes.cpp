@@ -103,7 +103,7 @@ void shootKeyboard(Shooter &shooter, const QString &name, bool capsLock)
     auto *panel = new QWidget(central);
     panel->setObjectName(QStringLiteral("screenshotKeyboardField"));
     auto *layout = new QVBoxLayout(panel);
-    auto *label = new QLabel(QStringLiteral("IP"), panel);
+    auto *label = new QLabel(QCoreApplication::translate("EthConnectDialog", "IP Address:"), panel);
     auto *field = new QLineEdit(QStringLiteral("192.168.1."), panel);
     field->setMinimumWidth(260);
     layout->addWidget(label);

@@ -1,6 +1,7 @@
 #include "scenes.h"
 
 #include "configdir.h"
+#include "testhttpserver.h"
 #include "testpackages.h"
 #include "updatedialog.h"
 #include "updateservice.h"
@@ -79,6 +80,49 @@ Update::UpdateService *preparedService(Shooter &shooter)
     return service.get();
 }
 
+// A service still fetching its package: the server takes the requests and
+// never answers, and the service would wait far longer than a shot takes.
+// It lives for one shot; going, it breaks off the fetch.
+class CheckingService
+{
+public:
+    explicit CheckingService(Shooter &shooter)
+    {
+        TestHttpServer::Response silent;
+        silent.mode = TestHttpServer::Response::SilentBeforeHeaders;
+        for (const char *path : {"/Corvalis.zip", "/Corvalis.zip.sig"})
+            m_server.setResponse(QLatin1String(path), silent);
+        if (!m_server.start()) {
+            shooter.fail(QStringLiteral("update-dialog-waiting: no server"));
+            return;
+        }
+        // The service reads its address from a settings file of its own.
+        const QString appDir = applicationDir();
+        const QString sceneDir = m_folder.filePath(QStringLiteral("app"));
+        QDir().mkpath(sceneDir + QStringLiteral("/configuration"));
+        setApplicationDirOverride(sceneDir);
+        {
+            QSettings settings(configFile(QStringLiteral("Settings.ini")), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Update/url"),
+                              m_server.url(QStringLiteral("/Corvalis.zip")));
+        }
+        Update::PreparationOptions options;
+        options.publicKey = m_signer.publicKey();
+        options.workBase = m_folder.filePath(QStringLiteral("data"));
+        options.stallTimeoutMs = 3600000;
+        m_service = std::make_unique<Update::UpdateService>(options);
+        setApplicationDirOverride(appDir);
+    }
+
+    Update::UpdateService *service() const { return m_service.get(); }
+
+private:
+    QTemporaryDir m_folder;
+    TestPackages::Signer m_signer;
+    TestHttpServer m_server;
+    std::unique_ptr<Update::UpdateService> m_service;
+};
+
 void shootDialog(Shooter &shooter, const QString &name, Update::UpdateService *service, bool notify)
 {
     Update::UpdateDialog dialog(service, shooter.mainWindow());
@@ -101,8 +145,16 @@ void addUpdateScenes(SceneList &scenes)
                        if (Update::UpdateService *service = preparedService(shooter))
                            shootDialog(shooter, QStringLiteral("update-dialog"), service, true);
                    }});
-    scenes.append({QStringLiteral("update-dialog-waiting"), [](Shooter &shooter) {
-                       shootDialog(shooter, QStringLiteral("update-dialog-waiting"), nullptr,
-                                   false);
-                   }});
+    // Opened while the package is still on its way.
+    scenes.append(
+        {QStringLiteral("update-dialog-waiting"), [](Shooter &shooter) {
+             CheckingService checking(shooter);
+             Update::UpdateService *service = checking.service();
+             if (!service)
+                 return;
+             shootDialog(shooter, QStringLiteral("update-dialog-waiting"), service, false);
+             if (!service->isBusy())
+                 shooter.fail(
+                     QStringLiteral("update-dialog-waiting: the fetch ended before the shot"));
+         }});
 }
