@@ -49,9 +49,11 @@ ElevatedStartSetup ElevatedStartSetup::forThisSystem()
 }
 
 StartCommand elevatedStartCommand(const QString &program, const QStringList &arguments,
-                                  const QString &workingFolder, const ElevatedStartSetup &setup)
+                                  const QString &workingFolder, const QByteArray &sha256,
+                                  const ElevatedStartSetup &setup)
 {
-    const QStringList handOverArguments = QStringList {workingFolder, program} + arguments;
+    const QStringList handOverArguments
+        = QStringList {QString::fromLatin1(sha256.toHex()), workingFolder, program} + arguments;
     if (setup.elevated || setup.pkexec.isEmpty())
         return {setup.handOverProgram, handOverArguments};
     return {setup.pkexec, QStringList {setup.handOverProgram} + handOverArguments};
@@ -90,12 +92,12 @@ bool ElevatedStart::isRunning() const
 }
 
 void ElevatedStart::start(const QString &program, const QStringList &arguments,
-                          const QString &workingFolder)
+                          const QString &workingFolder, const QByteArray &sha256)
 {
     if (m_process)
         return;
     const StartCommand command = elevatedStartCommand(QFileInfo(program).absoluteFilePath(),
-                                                      arguments, workingFolder, m_setup);
+                                                      arguments, workingFolder, sha256, m_setup);
     m_program = program;
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::MergedChannels);

@@ -2,11 +2,12 @@
 
 // Starting a program with administrator rights for the update hand-over.
 // When this process is not root and pkexec is installed, pkexec runs the
-// small hand-over program "corvalis-handover" as root, which starts the
-// program in a session of its own and tells, by its exit status, whether it
-// runs. pkexec stays a child of this process while it asks for the password
+// small hand-over program "corvalis-handover" as root, which checks the
+// program's digest, starts it in a session of its own and tells, by its exit
+// status, whether it runs. pkexec stays a child of this process while it asks for the password
 // (it refuses an orphaned caller), and the program outlives this process.
 
+#include <QByteArray>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -44,11 +45,12 @@ struct ElevatedStartSetup
 };
 
 // The command for `program` with `arguments` in `workingFolder`: the
-// hand-over program with the folder, the program and its arguments as
-// separate arguments (never a command line), run through pkexec unless
-// already elevated or no pkexec is given.
+// hand-over program with the program's SHA-256 in hex, the folder, the
+// program and its arguments as separate arguments (never a command line),
+// run through pkexec unless already elevated or no pkexec is given.
 StartCommand elevatedStartCommand(const QString &program, const QStringList &arguments,
-                                  const QString &workingFolder, const ElevatedStartSetup &setup);
+                                  const QString &workingFolder, const QByteArray &sha256,
+                                  const ElevatedStartSetup &setup);
 
 // One elevated start at a time, reported once through started() or failed().
 class ElevatedStart : public QObject
@@ -62,8 +64,12 @@ public:
 
     void setSetup(const ElevatedStartSetup &setup);
 
-    // Does nothing while a start is under way.
-    void start(const QString &program, const QStringList &arguments, const QString &workingFolder);
+    // Starts `program` only if it is still a regular file whose SHA-256 is
+    // `sha256` once the rights are given: the hand-over program checks it,
+    // as root, right before the start. Does nothing while a start is under
+    // way.
+    void start(const QString &program, const QStringList &arguments, const QString &workingFolder,
+               const QByteArray &sha256);
     bool isRunning() const;
 
 signals:

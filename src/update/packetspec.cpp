@@ -51,6 +51,20 @@ QUrl signatureUrlFor(const QUrl &packageUrl)
     return url;
 }
 
+bool isRedirectStatus(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// As Qt's own policy: http and https only, and never from https to http.
+bool isNoLessSafeRedirect(const QUrl &from, const QUrl &to)
+{
+    const QString scheme = to.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    return scheme == QLatin1String("http") && from.scheme().toLower() == QLatin1String("http");
+}
+
 struct ReplyDeleter
 {
     void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
@@ -339,10 +353,44 @@ bool PacketSpec::download(QNetworkAccessManager &manager, const QUrl &url, const
         return false;
     }
 
+    // Redirects are followed here rather than by Qt: a request Qt makes for
+    // a redirect does not keep the reply's read buffer bound, and an
+    // endless answer behind a redirect would grow the program without
+    // limit. Each hop is a request of its own with every setting below.
+    QUrl current = url;
+    for (int redirects = 0;; ++redirects) {
+        QUrl next;
+        if (!fetch(manager, current, file, maxBytes, &next, error)) {
+            file.cancelWriting();
+            return false;
+        }
+        if (next.isEmpty())
+            break;
+        if (redirects == maxRedirects) {
+            *error = tr("The update server redirected more than %1 times.").arg(maxRedirects);
+            file.cancelWriting();
+            return false;
+        }
+        if (!isNoLessSafeRedirect(current, next)) {
+            *error = tr("The update server redirected to a less safe address: only http and "
+                        "https are followed, and never from https to http.");
+            file.cancelWriting();
+            return false;
+        }
+        current = next;
+    }
+    if (file.commit())
+        return true;
+    *error = file.errorString();
+    return false;
+}
+
+bool PacketSpec::fetch(QNetworkAccessManager &manager, const QUrl &url, QSaveFile &file,
+                       qint64 maxBytes, QUrl *redirect, QString *error)
+{
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(maxRedirects);
+                         QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     // The bytes are signed as they are stored: nothing is to be decoded, and
@@ -363,7 +411,7 @@ bool PacketSpec::download(QNetworkAccessManager &manager, const QUrl &url, const
         reply->abort();
     };
     // Only the body of a successful answer is the package; an error page
-    // is read and dropped.
+    // or the body of a redirect is read and dropped.
     const auto isPackageBody = [&] {
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         return !status.isValid() || status.toInt() == 200;
@@ -428,33 +476,37 @@ bool PacketSpec::download(QNetworkAccessManager &manager, const QUrl &url, const
     switch (stop) {
     case Stop::TooLarge:
         *error = tr("The download is larger than the limit of %1 bytes.").arg(maxBytes);
-        break;
+        return false;
     case Stop::Stalled:
         *error = tr("The update server sent nothing for %1 seconds.")
                      .arg(m_options.stallTimeoutMs / 1000.0);
-        break;
+        return false;
     case Stop::Interrupted:
         *error = tr("The update preparation was interrupted.");
-        break;
+        return false;
     case Stop::WriteFailed:
         *error = file.errorString();
-        break;
+        return false;
     case Stop::EndlessErrorPage:
         *error = tr("The update server answered with HTTP status %1.").arg(status.toInt());
-        break;
+        return false;
     case Stop::None:
-        if (reply->error() != QNetworkReply::NoError)
-            *error = reply->errorString();
-        else if (status.isValid() && status.toInt() != 200)
-            *error = tr("The update server answered with HTTP status %1.").arg(status.toInt());
-        else if (file.commit())
-            return true;
-        else
-            *error = file.errorString();
         break;
     }
-    file.cancelWriting();
-    return false;
+    if (reply->error() != QNetworkReply::NoError) {
+        *error = reply->errorString();
+        return false;
+    }
+    const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (status.isValid() && isRedirectStatus(status.toInt()) && !location.isEmpty()) {
+        *redirect = url.resolved(location);
+        return true;
+    }
+    if (status.isValid() && status.toInt() != 200) {
+        *error = tr("The update server answered with HTTP status %1.").arg(status.toInt());
+        return false;
+    }
+    return true;
 }
 
 bool PacketSpec::extract(const QByteArray &verifiedPackage, const QString &targetFolder,

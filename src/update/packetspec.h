@@ -14,6 +14,7 @@
 
 class QJsonObject;
 class QNetworkAccessManager;
+class QSaveFile;
 class QUrl;
 
 namespace Update {
@@ -133,6 +134,10 @@ private:
     bool fetchAndVerify(const QUrl &url, Result &r, QByteArray *verifiedPackage);
     bool download(QNetworkAccessManager &manager, const QUrl &url, const QString &target,
                   qint64 maxBytes, QString *error);
+    // One request: a package body goes to `file`; a redirect sets
+    // `redirect` to where it leads.
+    bool fetch(QNetworkAccessManager &manager, const QUrl &url, QSaveFile &file, qint64 maxBytes,
+               QUrl *redirect, QString *error);
     bool extract(const QByteArray &verifiedPackage, const QString &targetFolder,
                  QHash<QString, QByteArray> *digests, QString *error);
     bool inspect(Result &r, const QHash<QString, QByteArray> &unpackedDigests);

@@ -153,6 +153,8 @@ void UpdateDialog::executeUpdate()
 
     // The tool has lain in a folder this user can write since it was found;
     // it is started only while it is still a file with the same digest.
+    // Checked here so that no password is asked for a tool that has changed,
+    // and again by the hand-over once the password has been given.
     const QByteArray digest = Platform::regularFileSha256(tool);
     if (digest.isEmpty() || digest != m_service->maintenanceDigest()) {
         qWarning().noquote() << QStringLiteral("The maintenance tool %1 is not the file the update "
@@ -164,7 +166,7 @@ void UpdateDialog::executeUpdate()
     // The system asks for the password now, for as long as the user takes;
     // the dialog waits without blocking anything and takes no input.
     setEnabled(false);
-    m_elevatedStart->start(tool, arguments, workingFolder);
+    m_elevatedStart->start(tool, arguments, workingFolder, digest);
 }
 
 void UpdateDialog::onMaintenanceStartFailed(const QString &reason)

@@ -5,6 +5,9 @@
 // - it asks to be sent SIGTERM when its parent dies;
 // - it "asks for the password" while its parent is alive, and notes the
 //   parent in STANDIN_PKEXEC_LOG;
+// - STANDIN_PKEXEC_HOLD names a file: the prompt stays open until it exists
+//   (a minute at most, then the user counts as having dismissed it), so
+//   that a test can act while the password is asked;
 // - STANDIN_PKEXEC_ANSWER says what the user does: "accept" (the default),
 //   "decline" (exit 126, not authorised) or "fail" (exit 127, no
 //   authentication agent);
@@ -38,6 +41,16 @@ int main(int argc, char *argv[])
         if (FILE *file = std::fopen(log, "a")) {
             std::fprintf(file, "prompt parent %d\n", int(parent));
             std::fclose(file);
+        }
+    }
+    if (const char *hold = std::getenv("STANDIN_PKEXEC_HOLD")) {
+        int waited = 0;
+        while (access(hold, F_OK) != 0) {
+            if (++waited > 6000) {
+                std::fprintf(stderr, "Error executing command as another user: Not authorized\n");
+                return 126;
+            }
+            usleep(10 * 1000);
         }
     }
     const char *answer = std::getenv("STANDIN_PKEXEC_ANSWER");

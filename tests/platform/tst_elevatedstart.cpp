@@ -74,7 +74,7 @@ int handOverAsChild(const QString &tool, const QStringList &arguments)
         exitCode = 1;
         QCoreApplication::quit();
     });
-    start.start(tool, arguments, QFileInfo(tool).absolutePath());
+    start.start(tool, arguments, QFileInfo(tool).absolutePath(), HandOverFixture::sha256Of(tool));
     QCoreApplication::exec();
     return exitCode;
 }
@@ -112,7 +112,8 @@ void TestElevatedStart::startCommand_data()
     const QString handOver = QStringLiteral("/opt/corvalis/bin/corvalis-handover");
     const QString tool = QStringLiteral("/data/update/1 2/App/bin/maintenance");
     const QStringList handOverArguments
-        = QStringList {QStringLiteral("/data/update/1 2/App/bin"), tool}
+        = QStringList {QStringLiteral("0f").repeated(32),
+                       QStringLiteral("/data/update/1 2/App/bin"), tool}
         + toolArguments(QStringLiteral("/data"));
     QTest::newRow("not elevated, pkexec present")
         << false << "/usr/bin/pkexec"
@@ -134,7 +135,8 @@ void TestElevatedStart::startCommand()
     setup.elevated = elevated;
     const StartCommand command = Platform::elevatedStartCommand(
         QStringLiteral("/data/update/1 2/App/bin/maintenance"),
-        toolArguments(QStringLiteral("/data")), QStringLiteral("/data/update/1 2/App/bin"), setup);
+        toolArguments(QStringLiteral("/data")), QStringLiteral("/data/update/1 2/App/bin"),
+        QByteArray(32, '\x0f'), setup);
     QCOMPARE(command.program, program);
     // Every argument, the empty one included, stays one argument as it is.
     QCOMPARE(command.arguments, arguments);
@@ -146,22 +148,32 @@ void TestElevatedStart::handOver_data()
     QTest::addColumn<QString>("pkexec"); // "stand-in", "none", "broken"
     QTest::addColumn<bool>("elevated");
     QTest::addColumn<bool>("toolRunnable");
+    // What a process of the user does to the tool while the password is
+    // asked: "" nothing, "append" a byte, "link" it to a copy of itself.
+    QTest::addColumn<QString>("changeWhileAsked");
     QTest::addColumn<bool>("started");
 
     QTest::newRow("accepted") << "accept"
-                              << "stand-in" << false << true << true;
+                              << "stand-in" << false << true << "" << true;
     QTest::newRow("declined") << "decline"
-                              << "stand-in" << false << true << false;
+                              << "stand-in" << false << true << "" << false;
     QTest::newRow("no authentication agent") << "fail"
-                                             << "stand-in" << false << true << false;
+                                             << "stand-in" << false << true << "" << false;
     QTest::newRow("pkexec cannot be started") << "accept"
-                                              << "broken" << false << true << false;
-    QTest::newRow("accepted, but the tool cannot run") << "accept"
-                                                       << "stand-in" << false << false << false;
+                                              << "broken" << false << true << "" << false;
+    QTest::newRow("accepted, but the tool cannot run")
+        << "accept"
+        << "stand-in" << false << false << "" << false;
+    QTest::newRow("accepted, but the tool grew while asked")
+        << "accept"
+        << "stand-in" << false << true << "append" << false;
+    QTest::newRow("accepted, but the tool became a link while asked")
+        << "accept"
+        << "stand-in" << false << true << "link" << false;
     QTest::newRow("already elevated: no prompt") << "decline"
-                                                 << "stand-in" << true << true << true;
+                                                 << "stand-in" << true << true << "" << true;
     QTest::newRow("no pkexec: started as the user") << "decline"
-                                                    << "none" << false << true << true;
+                                                    << "none" << false << true << "" << true;
 }
 
 void TestElevatedStart::handOver()
@@ -170,6 +182,7 @@ void TestElevatedStart::handOver()
     QFETCH(QString, pkexec);
     QFETCH(bool, elevated);
     QFETCH(bool, toolRunnable);
+    QFETCH(QString, changeWhileAsked);
     QFETCH(bool, started);
 
     QTemporaryDir dir;
@@ -179,12 +192,17 @@ void TestElevatedStart::handOver()
     QVERIFY(HandOverFixture::writeTool(tool));
     if (!toolRunnable)
         QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner));
+    const QByteArray checked = HandOverFixture::sha256Of(tool);
     const QString log = dir.filePath(QStringLiteral("prompts.log"));
+    const QString answered = dir.filePath(QStringLiteral("answered"));
     qputenv("STANDIN_PKEXEC_LOG", QFile::encodeName(log));
     qputenv("STANDIN_PKEXEC_ANSWER", answer.toLatin1());
+    if (!changeWhileAsked.isEmpty())
+        qputenv("STANDIN_PKEXEC_HOLD", QFile::encodeName(answered));
     const auto restore = qScopeGuard([] {
         qunsetenv("STANDIN_PKEXEC_LOG");
         qunsetenv("STANDIN_PKEXEC_ANSWER");
+        qunsetenv("STANDIN_PKEXEC_HOLD");
     });
 
     ElevatedStartSetup setup = HandOverFixture::unprivilegedSetup();
@@ -200,8 +218,23 @@ void TestElevatedStart::handOver()
     QSignalSpy startedSpy(&start, &ElevatedStart::started);
     QSignalSpy failedSpy(&start, &ElevatedStart::failed);
     const QStringList arguments = toolArguments(dir.path());
-    start.start(tool, arguments, toolFolder);
+    start.start(tool, arguments, toolFolder, checked);
     QVERIFY(start.isRunning());
+    if (!changeWhileAsked.isEmpty()) {
+        // The prompt is open: the tool changes, then the password is given.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 30000);
+        if (changeWhileAsked == QLatin1String("append")) {
+            QFile file(tool);
+            QVERIFY(file.open(QIODevice::Append));
+            QCOMPARE(file.write("\n"), qint64(1));
+        } else {
+            const QString copy = tool + QStringLiteral(".copy");
+            QVERIFY(QFile::rename(tool, copy));
+            QVERIFY(QFile::link(copy, tool));
+        }
+        QFile answer(answered);
+        QVERIFY(answer.open(QIODevice::WriteOnly));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(startedSpy.size() + failedSpy.size() > 0, 30000);
     QVERIFY(!start.isRunning());
     QCOMPARE(startedSpy.size(), started ? 1 : 0);

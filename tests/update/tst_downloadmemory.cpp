@@ -135,6 +135,8 @@ void TestDownloadMemory::initTestCase()
 void TestDownloadMemory::peakStaysBounded_data()
 {
     QTest::addColumn<TestHttpServer::Response>("response");
+    // The package address redirects to the one that sends the response.
+    QTest::addColumn<bool>("redirected");
     QTest::addColumn<QString>("error");
 
     // 4 MiB on the wire that a decoding client inflates to 4 GiB.
@@ -143,24 +145,36 @@ void TestDownloadMemory::peakStaysBounded_data()
     bomb.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
     QVERIFY(bomb.body.size() < 5 << 20);
     // Kept as sent, it is just a package without a signature.
-    QTest::newRow("gzip bomb") << bomb << "The update package signature could not be downloaded";
+    const QString unsigned_
+        = QStringLiteral("The update package signature could not be downloaded");
+    QTest::newRow("gzip bomb") << bomb << false << unsigned_;
+    QTest::newRow("gzip bomb after a redirect") << bomb << true << unsigned_;
 
     TestHttpServer::Response endless;
     endless.mode = TestHttpServer::Response::Endless;
     endless.sendLength = false;
     endless.body = QByteArray(256 * 1024, 'x');
-    QTest::newRow("endless body") << endless
-                                  << "The download is larger than the limit of 536870912 bytes.";
+    const QString tooLarge
+        = QStringLiteral("The download is larger than the limit of 536870912 bytes.");
+    QTest::newRow("endless body") << endless << false << tooLarge;
+    QTest::newRow("endless body after a redirect") << endless << true << tooLarge;
 }
 
 void TestDownloadMemory::peakStaysBounded()
 {
     QFETCH(TestHttpServer::Response, response);
+    QFETCH(bool, redirected);
     QFETCH(QString, error);
 
     TestHttpServer server;
     QVERIFY(server.start());
-    server.setResponse(QStringLiteral("/Corvalis.zip"), response);
+    if (redirected) {
+        server.setResponse(QStringLiteral("/moved/Corvalis.zip"), response);
+        server.redirect(QStringLiteral("/Corvalis.zip"),
+                        server.url(QStringLiteral("/moved/Corvalis.zip")));
+    } else {
+        server.setResponse(QStringLiteral("/Corvalis.zip"), response);
+    }
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
 

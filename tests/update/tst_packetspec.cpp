@@ -214,6 +214,17 @@ void TestPacketSpec::preparesASignedPackage_data()
         << "/old.zip"
         << "Corvalis"
         << "/old.zip.sig";
+    QTest::newRow("redirected by a relative location")
+        << Setup([=](TestHttpServer &server, PreparationOptions &, QString &) {
+               serveSigned(QStringLiteral("/Corvalis.zip"), package);
+               server.redirect(QStringLiteral("/old/Corvalis.zip"),
+                               QStringLiteral("../Corvalis.zip"), 301);
+               server.redirect(QStringLiteral("/old/Corvalis.zip.sig"),
+                               QStringLiteral("/Corvalis.zip.sig"), 307);
+           })
+        << "/old/Corvalis.zip"
+        << "Corvalis"
+        << "/old/Corvalis.zip.sig";
     QTest::newRow("signature in base64")
         << Setup([=](TestHttpServer &server, PreparationOptions &, QString &) {
                server.servePackage(QStringLiteral("/Corvalis.zip"), package,
@@ -346,6 +357,16 @@ void TestPacketSpec::refusesWithNothingLeft_data()
                server.setResponse(path, response);
            })
         << "The update server answered with HTTP status 203." << true;
+    QTest::newRow("redirected in a loop")
+        << Setup([=](TestHttpServer &server, PreparationOptions &, QString &) {
+               server.redirect(path, server.url(path));
+           })
+        << "The update server redirected more than 10 times." << true;
+    QTest::newRow("redirected to another scheme")
+        << Setup([=](TestHttpServer &server, PreparationOptions &, QString &) {
+               server.redirect(path, QStringLiteral("ftp://127.0.0.1/Corvalis.zip"));
+           })
+        << "The update server redirected to a less safe address" << true;
     QTest::newRow("larger than the cap")
         << Setup([=](TestHttpServer &, PreparationOptions &options, QString &) {
                serveSigned(path, package + QByteArray(300 * 1024, 'x'));

@@ -350,6 +350,8 @@ void TestUpdateDialog::handOver_data()
                                                              << "accept" << false << failed << 0;
     QTest::newRow("tool removed") << true << "remove"
                                   << "accept" << false << failed << 0;
+    QTest::newRow("tool changed while the password is asked") << true << "append while asked"
+                                                              << "accept" << true << failed << 0;
 }
 
 void TestUpdateDialog::handOver()
@@ -367,12 +369,18 @@ void TestUpdateDialog::handOver()
     UpdateDialog dialog(service.get());
     dialog.setElevatedStartSetup(HandOverFixture::unprivilegedSetup());
     const QString prompts = m_dir.filePath(QStringLiteral("prompts.log"));
+    const QString answered = m_dir.filePath(QStringLiteral("answered"));
     QFile::remove(prompts);
+    QFile::remove(answered);
     qputenv("STANDIN_PKEXEC_LOG", QFile::encodeName(prompts));
     qputenv("STANDIN_PKEXEC_ANSWER", answer.toLatin1());
+    const bool changeWhileAsked = tamper == QLatin1String("append while asked");
+    if (changeWhileAsked)
+        qputenv("STANDIN_PKEXEC_HOLD", QFile::encodeName(answered));
     const auto restore = qScopeGuard([] {
         qunsetenv("STANDIN_PKEXEC_LOG");
         qunsetenv("STANDIN_PKEXEC_ANSWER");
+        qunsetenv("STANDIN_PKEXEC_HOLD");
     });
     QSignalSpy quit(&dialog, &UpdateDialog::quitRequested);
     dialog.show();
@@ -432,6 +440,14 @@ void TestUpdateDialog::handOver()
     // The prompt's answer comes while the dialog waits, taking no input.
     if (prompted) {
         QVERIFY(!dialog.isEnabled());
+        if (changeWhileAsked) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(prompts), 30000);
+            QVERIFY(toolFile.open(QIODevice::Append));
+            QCOMPARE(toolFile.write("\n"), qint64(1));
+            toolFile.close();
+            QFile answer(answered);
+            QVERIFY(answer.open(QIODevice::WriteOnly));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!warned.isEmpty() || !quit.isEmpty(), 30000);
     }
     QCOMPARE(QFile::exists(prompts), prompted);

@@ -1,21 +1,29 @@
-// corvalis-handover WORKING-FOLDER PROGRAM [ARGUMENT...]
+// corvalis-handover SHA256 WORKING-FOLDER PROGRAM [ARGUMENT...]
 //
 // Starts PROGRAM with the ARGUMENTs, one by one, in WORKING-FOLDER, in a
 // session of its own with nothing of this process left to it: no parent-death
 // signal, no blocked signals, no open files but /dev/null as its standard
-// streams. It exits 0 once PROGRAM runs, and 1 with the reason on standard
-// error when it could not be started.
+// streams. PROGRAM is started only while it is a regular file, not a link,
+// whose SHA-256 is SHA256 (64 hex digits). It exits 0 once PROGRAM runs, and
+// 1 with the reason on standard error when it was not started.
 //
 // The update hand-over runs it through pkexec, so that the password prompt
 // has a live parent (the program asking) and the program learns whether the
 // tool really started before it ends; the tool itself must outlive both.
+// The tool lies in a folder its user can write, and the prompt may stay
+// open for minutes: only the check made here, with the rights already
+// given, comes right before the start.
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +36,66 @@ namespace {
 constexpr int exitStarted = 0;
 constexpr int exitNotStarted = 1;
 constexpr int exitUsage = 2;
+constexpr std::size_t sha256HexDigits = 64;
+
+bool isSha256Hex(const char *text)
+{
+    std::size_t length = 0;
+    for (; text[length] != '\0'; ++length) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[length])))
+            return false;
+    }
+    return length == sha256HexDigits;
+}
+
+std::string lowerCase(const char *text)
+{
+    std::string lower(text);
+    for (char &c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// The SHA-256 of the regular file at `path` in lower-case hex, opened without
+// following a link; empty when it is a link, anything but a regular file, or
+// cannot be read. Non-blocking, so a pipe in its place cannot hold us.
+std::string regularFileSha256(const char *path)
+{
+    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    std::string hex;
+    struct stat status;
+    EVP_MD_CTX *context = EVP_MD_CTX_new();
+    if (context && fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+        && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1) {
+        bool readWhole = true;
+        unsigned char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n == 0)
+                break;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 || EVP_DigestUpdate(context, buffer, std::size_t(n)) != 1) {
+                readWhole = false;
+                break;
+            }
+        }
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (readWhole && EVP_DigestFinal_ex(context, digest, &length) == 1) {
+            static const char digits[] = "0123456789abcdef";
+            for (unsigned int i = 0; i < length; ++i) {
+                hex += digits[digest[i] >> 4];
+                hex += digits[digest[i] & 0xf];
+            }
+        }
+    }
+    EVP_MD_CTX_free(context);
+    close(fd);
+    return hex;
+}
 
 // In the forked child: report `error` to the parent and end.
 [[noreturn]] void failInChild(int reportFd, int error)
@@ -74,13 +142,22 @@ constexpr int exitUsage = 2;
 
 int main(int argc, char *argv[])
 {
-    if (argc < 3 || argv[2][0] != '/') {
-        std::fprintf(stderr, "usage: %s WORKING-FOLDER /ABSOLUTE/PROGRAM [ARGUMENT...]\n",
+    if (argc < 4 || !isSha256Hex(argv[1]) || argv[3][0] != '/') {
+        std::fprintf(stderr, "usage: %s SHA256 WORKING-FOLDER /ABSOLUTE/PROGRAM [ARGUMENT...]\n",
                      argc > 0 ? argv[0] : "corvalis-handover");
         return exitUsage;
     }
-    const char *folder = argv[1];
-    const char *program = argv[2];
+    const std::string expectedSha256 = lowerCase(argv[1]);
+    const char *folder = argv[2];
+    const char *program = argv[3];
+
+    if (regularFileSha256(program) != expectedSha256) {
+        std::fprintf(stderr,
+                     "Cannot start %s: it is not the file that was checked (changed, a link, "
+                     "or unreadable)\n",
+                     program);
+        return exitNotStarted;
+    }
 
     // Closed by a successful exec, so an empty read means the tool runs.
     int report[2];
@@ -95,7 +172,7 @@ int main(int argc, char *argv[])
     }
     if (child == 0) {
         close(report[0]);
-        startInChild(report[1], folder, argv + 2);
+        startInChild(report[1], folder, argv + 3);
     }
     close(report[1]);
 
