@@ -4,7 +4,11 @@
 // against the readings due, whether every one reached the chart, and how busy
 // the GUI thread was: the share of the time it did not wait in the event
 // loop, taken from the event dispatcher's aboutToBlock and awake signals,
-// with the thread's CPU time beside it as a check.
+// with the thread's CPU time beside it as a check; and how often the
+// read-out's value was painted, which is how often what it shows changed.
+// The meter may be told to repeat a list of readings (--readings), and the
+// page to show watts (--unit Watt): readings that alternate between two
+// units, or between a number and none, must not make the value flicker.
 //
 // Runs on Qt's own Unix event dispatcher: the GLib one emits awake only when
 // it delivers posted events, so its signal pairs do not bracket the wait.
@@ -82,6 +86,19 @@ double threadCpuSeconds()
     return bench::threadCpuNanoseconds() / 1e9;
 }
 
+// Counts the paints of one widget: how often what it shows changed.
+class PaintCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+    qint64 paints = 0;
+};
+
 QtMessageHandler previousHandler = nullptr;
 
 // The offscreen platform warns of every window hint it cannot pass on.
@@ -105,9 +122,11 @@ struct Result
     double busy = 0;
     double cpu = 0;
     double pageMicros = 0;
+    qint64 valuePaints = 0;
 };
 
-Result measure(MeterEmulator &emulator, bool tcp, int gateMs, int warmUpMs, int measureMs)
+Result measure(MeterEmulator &emulator, bool tcp, int gateMs, int warmUpMs, int measureMs,
+               const QVector<double> &script)
 {
     Result result;
     SettingsManager::instance()->setGate(gateMs);
@@ -147,6 +166,8 @@ Result measure(MeterEmulator &emulator, bool tcp, int gateMs, int warmUpMs, int 
 
     if (!bench::connectToEmulator(device, emulator, tcp))
         return result;
+    if (!script.isEmpty())
+        emulator.setReadings(script, true);
     device.setGate(gateMs);
     device.setAvgCount(SettingsManager::instance()->avgCount());
     measuring = true;
@@ -154,6 +175,9 @@ Result measure(MeterEmulator &emulator, bool tcp, int gateMs, int warmUpMs, int 
     page->resetStatistics();
     bench::spinFor(warmUpMs);
 
+    PaintCounter valuePaints;
+    if (QWidget *value = page->findChild<QWidget *>(QStringLiteral("valueLabel")))
+        value->installEventFilter(&valuePaints);
     IdleMeter idle;
     const qint64 chartedBefore = qint64(page->chart()->sampleStore().rawSamples().size());
     readings = 0;
@@ -165,6 +189,7 @@ Result measure(MeterEmulator &emulator, bool tcp, int gateMs, int warmUpMs, int 
     const double cpuBefore = threadCpuSeconds();
     bench::spinFor(measureMs);
     result.busy = idle.busyFraction();
+    result.valuePaints = valuePaints.paints;
     result.seconds = timer.nsecsElapsed() / 1e9;
     result.cpu = (threadCpuSeconds() - cpuBefore) / result.seconds;
     result.readings = readings;
@@ -204,7 +229,18 @@ int main(int argc, char *argv[])
     const QCommandLineOption gateOption(QStringLiteral("gate"),
                                         QStringLiteral("One gate time in ms (default 5 and 1)."),
                                         QStringLiteral("ms"));
-    parser.addOptions({timeOption, warmUpOption, linkOption, gateOption});
+    const QCommandLineOption readingsOption(
+        QStringLiteral("readings"),
+        QStringLiteral("Readings the meter repeats, in dBm, comma-separated (default: its "
+                       "simulated signal); 9.91e37 is the reading SCPI meters send for no "
+                       "number."),
+        QStringLiteral("list"));
+    const QCommandLineOption unitOption(QStringLiteral("unit"),
+                                        QStringLiteral("Power unit shown: dBm or Watt (default "
+                                                       "dBm)."),
+                                        QStringLiteral("unit"), QStringLiteral("dBm"));
+    parser.addOptions(
+        {timeOption, warmUpOption, linkOption, gateOption, readingsOption, unitOption});
     parser.process(app);
     const int measureMs = qMax(100, parser.value(timeOption).toInt());
     const int warmUpMs = qMax(0, parser.value(warmUpOption).toInt());
@@ -212,12 +248,23 @@ int main(int argc, char *argv[])
     QList<int> gates = {5, 1};
     if (parser.isSet(gateOption))
         gates = {qMax(1, parser.value(gateOption).toInt())};
+    QVector<double> script;
+    for (const QString &reading :
+         parser.value(readingsOption).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        script << reading.toDouble(&ok);
+        if (!ok) {
+            std::fprintf(stderr, "not a reading: %s\n", qPrintable(reading));
+            return 2;
+        }
+    }
 
     // The settings hub writes its files into a folder of its own.
     QTemporaryDir appDir;
     QDir().mkpath(QDir(appDir.path()).filePath(QStringLiteral("configuration")));
     setApplicationDirOverride(appDir.path());
     SettingsManager::instance()->setStatistics(true);
+    SettingsManager::instance()->setUnit(parser.value(unitOption));
 
     MeterEmulator emulator;
     if (!emulator.startTcp(0) || !emulator.startPty()) {
@@ -228,9 +275,10 @@ int main(int argc, char *argv[])
     std::printf("load average before: %s\n", qPrintable(bench::loadAverage()));
     std::printf("readings/s reached the page, due/s the poll ticks, charted the samples the chart\n"
                 "took in, busy the GUI thread's time outside the event loop's wait, cpu its CPU\n"
-                "time, page/us the page's own work per reading\n");
-    std::printf("%-5s %7s %11s %9s %6s %9s %6s %7s %6s %9s\n", "link", "gate/ms", "readings/s",
-                "due/s", "ratio", "charted", "missed", "busy/%", "cpu/%", "page/us");
+                "time, page/us the page's own work per reading, value/s the paints of the\n"
+                "read-out's value a second\n");
+    std::printf("%-5s %7s %11s %9s %6s %9s %6s %7s %6s %9s %8s\n", "link", "gate/ms", "readings/s",
+                "due/s", "ratio", "charted", "missed", "busy/%", "cpu/%", "page/us", "value/s");
     bool failed = false;
     QList<bool> links;
     if (link != QLatin1String("pty"))
@@ -239,18 +287,18 @@ int main(int argc, char *argv[])
         links << false;
     for (bool tcp : links) {
         for (int gateMs : gates) {
-            const Result r = measure(emulator, tcp, gateMs, warmUpMs, measureMs);
+            const Result r = measure(emulator, tcp, gateMs, warmUpMs, measureMs, script);
             if (!r.ok) {
                 failed = true;
                 continue;
             }
             const double perSecond = r.readings / r.seconds;
             const double due = 1000.0 / gateMs;
-            std::printf("%-5s %7d %11.1f %9.1f %6.3f %9lld %6lld %7.2f %6.2f %9.1f\n",
+            std::printf("%-5s %7d %11.1f %9.1f %6.3f %9lld %6lld %7.2f %6.2f %9.1f %8.1f\n",
                         tcp ? "tcp" : "pty", gateMs, perSecond, due, perSecond / due,
                         static_cast<long long>(r.charted),
                         static_cast<long long>(r.readings - r.charted), r.busy * 100.0,
-                        r.cpu * 100.0, r.pageMicros);
+                        r.cpu * 100.0, r.pageMicros, r.valuePaints / r.seconds);
             std::fflush(stdout);
             if (r.errors > 0)
                 std::printf("      %lld device errors\n", static_cast<long long>(r.errors));

@@ -5,6 +5,7 @@
 #include "minibar.h"
 
 #include "detectlabel.h"
+#include "freshstartpacer.h"
 #include "numkeyboard.h"
 #include "settingsmanager.h"
 #include "tabletcombobox.h"
@@ -125,6 +126,9 @@ void Minibar::buildForm()
     m_valueLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_valueLabel->setText(QStringLiteral("- - - -"));
     m_valueLabel->flush();
+    m_freshStarts = new Profile::FreshStartPacer(m_valueLabel->updateInterval(), this);
+    connect(m_freshStarts, &Profile::FreshStartPacer::allowed, this,
+            [this] { updateDisplay(ReadoutCause::Reading); });
     m_unitLabel = new QLabel(m_display);
     m_unitLabel->setObjectName(QStringLiteral("minibarRealtimeUnitLabel"));
     m_unitLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

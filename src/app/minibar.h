@@ -29,6 +29,7 @@ class QTouchEvent;
 
 namespace Profile {
 class DetectLabel;
+class FreshStartPacer;
 class TabletComboBox;
 class TabletNumEdit;
 class TabletSwitchButton;
@@ -110,7 +111,9 @@ protected:
 
 private:
     void buildForm();
-    void updateDisplay();
+    // Where a refresh of the read-out comes from: a reading, or a setting.
+    enum class ReadoutCause { Reading, Setting };
+    void updateDisplay(ReadoutCause cause = ReadoutCause::Setting);
     void toggleSettingPanel();
     void updateExpandIcon();
     void bindSettings();
@@ -171,9 +174,13 @@ private:
     bool m_keyboardPlacementPending = false;
     bool m_deviceAvailable = false;
     bool m_shuttingDown = false;
-    // The unit and reference of the numbers the value label has buffered.
+    // The unit and reference of the numbers the value label has buffered,
+    // and whether it shows no number (as it does before the first reading).
     QString m_labelUnit;
     double m_labelReference = 0.0;
+    bool m_labelNoReading = true;
+    // Readings that start the value label afresh wait for it.
+    Profile::FreshStartPacer *m_freshStarts = nullptr;
     // Counts zeroing runs, so a result's late reset leaves a newer run alone.
     int m_zeroRun = 0;
 

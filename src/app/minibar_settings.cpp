@@ -4,6 +4,7 @@
 
 #include "minibar.h"
 
+#include "powerformat.h"
 #include "settingsmanager.h"
 #include "tabletcombobox.h"
 #include "tabletnumedit.h"
@@ -22,9 +23,12 @@ namespace {
 constexpr int minWindowMs = 5;
 constexpr int maxWindowMs = 5000;
 
+// A reference taken from a reading that was no number reads as the read-out
+// shows such a reading.
 QString dbmText(double dbm)
 {
-    return QString::number(dbm, 'f', 2) + QStringLiteral(" dBm");
+    return Continuous::Internal::readoutNumber(dbm, QString::number(dbm, 'f', 2))
+        + QStringLiteral(" dBm");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "detectlabel.h"
 #include "digitaldisplayform.h"
+#include "freshstartpacer.h"
 #include "powerformat.h"
 #include "thememanager.h"
 
@@ -89,6 +90,9 @@ DigitalDisplayWidget::DigitalDisplayWidget(QWidget *parent)
     ui.infoTrailSpacer->changeSize(0, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
 
     ui.valueLabel->setRate(6);
+    m_freshStarts = new Profile::FreshStartPacer(ui.valueLabel->updateInterval(), this);
+    connect(m_freshStarts, &Profile::FreshStartPacer::allowed, this,
+            [this] { refreshValue(m_relative ? m_value - m_reference : m_value, Cause::Reading); });
     ui.pkLabel->setText(tr("Peak:"));
 
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -165,19 +169,19 @@ DigitalDisplayWidget::~DigitalDisplayWidget() = default;
 void DigitalDisplayWidget::setValue(double dbm)
 {
     m_value = dbm;
-    refreshReadings();
+    refreshReadings(Cause::Reading);
 }
 
 void DigitalDisplayWidget::setPeakValue(double dbm)
 {
     m_peak = dbm;
-    refreshReadings();
+    refreshReadings(Cause::Reading);
 }
 
 void DigitalDisplayWidget::setAverageValue(double dbm)
 {
     m_average = dbm;
-    refreshReadings();
+    refreshReadings(Cause::Reading);
 }
 
 void DigitalDisplayWidget::setReadings(double dbm, double peakDbm, double averageDbm)
@@ -185,7 +189,7 @@ void DigitalDisplayWidget::setReadings(double dbm, double peakDbm, double averag
     m_value = dbm;
     m_peak = peakDbm;
     m_average = averageDbm;
-    refreshReadings();
+    refreshReadings(Cause::Reading);
 }
 
 void DigitalDisplayWidget::setOffset(double db)
@@ -239,17 +243,17 @@ void DigitalDisplayWidget::refresh()
     setLabelText(ui.offsetLabel, tr("Level Offset: %1 dB").arg(m_offset, 0, 'f', 2));
     setLabelText(ui.avgCountLabel,
                  QStringLiteral("%1: %2").arg(tr("Window"), formatWindowText(m_windowMs)));
-    refreshReadings();
+    refreshReadings(Cause::Setting);
 }
 
-void DigitalDisplayWidget::refreshReadings()
+void DigitalDisplayWidget::refreshReadings(Cause cause)
 {
     m_form->valueLabel->setUnitType(0);
-    refreshValue(m_relative ? m_value - m_reference : m_value);
+    refreshValue(m_relative ? m_value - m_reference : m_value, cause);
     refreshPeakAverage();
 }
 
-void DigitalDisplayWidget::refreshValue(double shown)
+void DigitalDisplayWidget::refreshValue(double shown, Cause cause)
 {
     Ui_DigitalDisplayWidget &ui = *m_form;
     QString text;
@@ -281,8 +285,14 @@ void DigitalDisplayWidget::refreshValue(double shown)
     // until a flush, and the numbers it still holds are no longer the news.
     const bool newReference = m_relative && m_reference != m_valueLabelReference;
     const bool newUnit = m_relative != m_valueLabelRelative || unit != m_valueLabelUnit;
+    const bool freshStart = newUnit || newReference || noReading != m_valueLabelNoReading;
+    // Readings that keep starting the label afresh would show each one: past
+    // its pace, the label and its unit stay as they are, and the latest
+    // reading is shown once the pacer allows.
+    if (freshStart && cause == Cause::Reading && !m_freshStarts->take())
+        return;
     ui.valueLabel->setText(text);
-    if (newUnit || newReference || noReading != m_valueLabelNoReading) {
+    if (freshStart) {
         ui.valueLabel->flush();
         m_valueLabelRelative = m_relative;
         m_valueLabelUnit = unit;

@@ -18,6 +18,10 @@
 
 class QLabel;
 
+namespace Profile {
+class FreshStartPacer;
+}
+
 namespace Continuous {
 namespace Internal {
 
@@ -61,9 +65,11 @@ protected:
 
 private:
     void refresh();
+    // Where a rebuild of the texts comes from: a reading, or a setting.
+    enum class Cause { Reading, Setting };
     // Only what the readings change: the value, the peak and the average.
-    void refreshReadings();
-    void refreshValue(double shown);
+    void refreshReadings(Cause cause);
+    void refreshValue(double shown, Cause cause);
     void refreshPeakAverage();
     // Widen a field whose number would not fit (a right-aligned label cuts
     // off the leading digits instead), and bring it back once its numbers
@@ -89,6 +95,8 @@ private:
     double m_valueLabelReference = 0.0;
     // The value label shows no number: the latest reading cannot be shown.
     bool m_valueLabelNoReading = false;
+    // Readings that start the value label afresh wait for it.
+    Profile::FreshStartPacer *m_freshStarts = nullptr;
     double m_reference = 0.0;
     double m_peak = 0.0;
     double m_average = 0.0;

@@ -3,6 +3,7 @@
 #include "dirmodel.h"
 #include "dirtableview.h"
 #include "fileiconprovider.h"
+#include "removebelow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -299,10 +300,19 @@ bool DirWidget::deleteSelectedFile()
     const QModelIndex first = *shown;
     if (!m_model->fileInfo(first).isFile())
         return false;
-    // The folder shown may have been replaced by a link since it was shown.
-    if (placeInsideRoot(m_model->filePath(root)).isEmpty())
+    // The folder shown may have been replaced by a link since it was shown,
+    // or be replaced between this look and the removal: the removal walks
+    // down from the root by the folder's real place and follows no link.
+    const QString place = placeInsideRoot(m_model->filePath(root));
+    if (place.isEmpty())
         return false;
-    return m_model->remove(first);
+    const QString folder = QDir(m_rootPath).relativeFilePath(place);
+    const QString name = m_model->fileName(first);
+    const bool atRoot = folder.isEmpty() || folder == QLatin1String(".");
+    if (!Platform::removeFileBelow(m_rootPath, atRoot ? name : folder + QLatin1Char('/') + name))
+        return false;
+    m_model->refresh(root);
+    return true;
 }
 
 void DirWidget::setSuffixes(const QStringList &suffixes)

@@ -1,6 +1,8 @@
 #include "browseroots.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 
 #include <algorithm>
@@ -87,7 +89,8 @@ bool isRemovableMountPoint(const QString &rootPath)
     return false;
 }
 
-BrowseRoots browseRootsFromMountTable(const QByteArray &mountTable, const FolderAccessTest &access)
+BrowseRoots browseRootsFromMountTable(const QByteArray &mountTable, const FolderAccessTest &access,
+                                      const QString &homeFolder)
 {
     // A later mount on the same folder hides the earlier one.
     QMap<QString, Mount> mounts;
@@ -101,18 +104,33 @@ BrowseRoots browseRootsFromMountTable(const QByteArray &mountTable, const Folder
         mounts.insert(mountPoint, {fields.at(2), fields.at(3).split(',').contains("ro")});
     }
 
+    // The volume the user's own files are on: the deepest mount above them.
+    QString homeVolume;
+    for (auto mount = mounts.cbegin(); mount != mounts.cend(); ++mount) {
+        const QString &folder = mount.key();
+        const bool holdsHome = folder == QLatin1String("/") || isAtOrBelow(homeFolder, folder);
+        if (holdsHome && folder.size() > homeVolume.size())
+            homeVolume = folder;
+    }
+
     BrowseRoots roots;
     for (auto mount = mounts.cbegin(); mount != mounts.cend(); ++mount) {
         const QString &folder = mount.key();
         if (isPseudoFileSystem(mount->type) || isSystemFolder(folder))
             continue;
         const FolderAccess allowed = access(folder);
+        if (allowed == FolderAccess::None)
+            continue;
         if (isRemovableMountPoint(folder)) {
-            if (allowed != FolderAccess::None)
-                roots.external << folder;
-        } else if (!mount->readOnly && allowed == FolderAccess::ReadWrite) {
-            roots.local << folder;
+            roots.external << folder;
+            continue;
         }
+        // The top folders of / and of a volume of homes belong to the
+        // administrator; the user keeps files below them all the same.
+        const bool usersOwn = allowed == FolderAccess::ReadWrite || folder == QLatin1String("/")
+            || folder == homeVolume;
+        if (!mount->readOnly && usersOwn)
+            roots.local << folder;
     }
     // The map has sorted both by path already; the system volume goes first.
     if (roots.local.removeOne(QStringLiteral("/")))
@@ -126,7 +144,8 @@ BrowseRoots browseRoots()
     if (!table.open(QIODevice::ReadOnly))
         return BrowseRoots();
     // A file of the proc file system reports no size: read to its end.
-    return browseRootsFromMountTable(table.readAll(), folderAccess);
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    return browseRootsFromMountTable(table.readAll(), folderAccess, home);
 }
 
 } // namespace Platform

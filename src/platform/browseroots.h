@@ -30,11 +30,13 @@ bool isRemovableMountPoint(const QString &rootPath);
 // escapes). Only volumes a user keeps files on are offered: pseudo and memory
 // file systems, the system's own folders (/dev, /proc, /sys, /run outside
 // /run/media, /boot) and mounts hidden by a later mount on the same folder
-// are left out. A fixed volume must be mounted writable and writable by the
-// user; removable media need only be readable, so a write-protected card
-// stays. Local roots keep "/" first, then go by path; external roots go by
-// path.
-BrowseRoots browseRootsFromMountTable(const QByteArray &mountTable, const FolderAccessTest &access);
+// are left out. A fixed volume must be mounted writable, and be "/", the
+// volume that holds `homeFolder` (the user's own files), or one whose top
+// folder the user may write into; removable media need only be readable, so
+// a write-protected card stays. Local roots keep "/" first, then go by path;
+// external roots go by path.
+BrowseRoots browseRootsFromMountTable(const QByteArray &mountTable, const FolderAccessTest &access,
+                                      const QString &homeFolder);
 
 // The roots of the volumes mounted now, for this user.
 BrowseRoots browseRoots();

@@ -144,6 +144,11 @@ void DetectLabel::setRate(int rate)
     m_detectTimer->setInterval(3 * interval);
 }
 
+int DetectLabel::updateInterval() const
+{
+    return m_updateTimer->interval();
+}
+
 void DetectLabel::detect()
 {
     const QStringList texts = m_bufferedTexts;

@@ -30,6 +30,8 @@ public:
     int longestPendingLength() const;
     // Updates per second, at least 1; detection runs at a third of it.
     void setRate(int rate);
+    // Milliseconds between two texts it shows.
+    int updateInterval() const;
     // 1 frequency, 3 time, 4 power scale parsed values by their unit.
     void setUnitType(int type) { m_unitType = type; }
     int unitType() const { return m_unitType; }

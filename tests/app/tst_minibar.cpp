@@ -2,10 +2,12 @@
 // zeroing, closing, and its placement and dragging by mouse and by touch.
 
 #include "apptestsupport.h"
+#include "detectlabel.h"
 #include "keypaddriver.h"
 #include "minibar.h"
 #include "settingsmanager.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -22,6 +24,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace KeypadDriver;
@@ -115,6 +118,8 @@ private slots:
     void stoppedShowsOnlyTheFirstReading();
     void runStateChangesAddNoCachedPixmaps();
     void readoutNeverShowsANumberBesideAnotherUnit();
+    void readingThatCannotBeShownLeavesNoNumber_data();
+    void readingThatCannotBeShownLeavesNoNumber();
     void hubChangesReachThePanel();
     void windowStateChoosesItsUnit_data();
     void windowStateChoosesItsUnit();
@@ -315,6 +320,108 @@ void TestMinibar::readoutNeverShowsANumberBesideAnotherUnit()
     QCOMPARE(shown->text(), QStringLiteral("+0.00"));
     QTest::qWait(700);
     QCOMPARE(shown->text(), QStringLiteral("+0.00"));
+}
+
+void TestMinibar::readingThatCannotBeShownLeavesNoNumber_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<double>("reference");
+    QTest::addColumn<double>("power");
+    // The unit beside the no-number text; then a reading of -20 dBm after it.
+    QTest::addColumn<QString>("unitText");
+    QTest::addColumn<QString>("nextText");
+    QTest::addColumn<QString>("nextUnitText");
+
+    const double infinity = std::numeric_limits<double>::infinity();
+    // What SCPI meters send for a reading that is not a number.
+    const double scpiNotANumber = 9.91e37;
+    QTest::newRow("SCPI not-a-number in dBm") << "dBm" << false << 0.0 << scpiNotANumber << "dBm"
+                                              << "-20.00"
+                                              << "dBm";
+    QTest::newRow("not a number in dBm") << "dBm" << false << 0.0 << std::nan("") << "dBm"
+                                         << "-20.00"
+                                         << "dBm";
+    // In watts the number is beyond what a double holds.
+    QTest::newRow("SCPI not-a-number in watts") << "Watt" << false << 0.0 << scpiNotANumber << "W"
+                                                << "10.00"
+                                                << "µW";
+    QTest::newRow("minus infinity in watts") << "Watt" << false << 0.0 << -infinity << "W"
+                                             << "10.00"
+                                             << "µW";
+    QTest::newRow("more digits than a read-out has, in watts")
+        << "Watt" << false << 0.0 << 200.0 << "W"
+        << "10.00"
+        << "µW";
+    QTest::newRow("relative, infinity") << "dBm" << true << -10.0 << infinity << "dB"
+                                        << "-10.00"
+                                        << "dB";
+    QTest::newRow("relative to a reference that is no number")
+        << "dBm" << true << infinity << -20.0 << "dB"
+        << "- - - -"
+        << "dB";
+}
+
+void TestMinibar::readingThatCannotBeShownLeavesNoNumber()
+{
+    QFETCH(QString, unit);
+    QFETCH(bool, relative);
+    QFETCH(double, reference);
+    QFETCH(double, power);
+    QFETCH(QString, unitText);
+    QFETCH(QString, nextText);
+    QFETCH(QString, nextUnitText);
+
+    const QString noNumber = QStringLiteral("- - - -");
+    auto *shown = child<QLabel>(m_minibar.get(), "minibarRealtimeLabel");
+    auto *shownUnit = child<QLabel>(m_minibar.get(), "minibarRealtimeUnitLabel");
+    m_minibar->setUnitState(unit);
+    m_minibar->setRelativeState(relative, reference);
+    m_minibar->setRunning(true);
+    m_minibar->setPower(-21.0);
+    m_minibar->setRunning(false);
+    m_minibar->setRunning(true);
+    // Buffered: the label has a number of its own still to show.
+    m_minibar->setPower(-21.5);
+
+    // The value label cannot show such a text; it would go on showing the
+    // numbers it holds, beside the unit, as if they were news.
+    m_minibar->setPower(power);
+    QCOMPARE(shown->text(), noNumber);
+    QCOMPARE(m_minibar->displayText(), noNumber);
+    QCOMPARE(shownUnit->text(), unitText);
+    // Nor does the next number wait for the label's window.
+    m_minibar->setPower(-20.0);
+    QCOMPARE(shown->text(), nextText);
+    QCOMPARE(shownUnit->text(), nextUnitText);
+
+    // Readings that keep changing between the two change what is shown at
+    // the label's pace, each beside its own unit, and the last one shows.
+    QElapsedTimer clock;
+    clock.start();
+    int changes = 0;
+    QString before = shown->text();
+    for (int i = 0; i < 200; ++i) {
+        m_minibar->setPower(i % 2 == 0 ? power : -20.0);
+        QVERIFY2(shown->text() == noNumber ? shownUnit->text() == unitText
+                                           : shownUnit->text() == nextUnitText,
+                 qPrintable(shown->text() + QLatin1Char(' ') + shownUnit->text()));
+        changes += shown->text() != before ? 1 : 0;
+        before = shown->text();
+    }
+    auto *label = qobject_cast<Profile::DetectLabel *>(shown);
+    QVERIFY(label);
+    QVERIFY2(changes <= 3 + clock.elapsed() / label->updateInterval(),
+             qPrintable(QStringLiteral("%1 changes").arg(changes)));
+    m_minibar->setPower(power);
+    QTRY_COMPARE(shown->text(), noNumber);
+    QCOMPARE(shownUnit->text(), unitText);
+    // A reference that is no number reads as such a reading does.
+    if (relative) {
+        QCOMPARE(valueText(m_minibar.get(), "ReferenceBtn"),
+                 (qIsFinite(reference) ? QStringLiteral("-10.00") : noNumber)
+                     + QStringLiteral(" dBm"));
+    }
 }
 
 void TestMinibar::hubChangesReachThePanel()

@@ -8,6 +8,7 @@
 #include "powerformat.h"
 #include "thememanager.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSet>
 #include <QtTest>
@@ -96,6 +97,8 @@ private slots:
     void statusShowsAtOnceAndFlushes();
     void readingThatCannotBeShownLeavesNoNumber_data();
     void readingThatCannotBeShownLeavesNoNumber();
+    void alternatingReadingsKeepTheLabelsPace_data();
+    void alternatingReadingsKeepTheLabelsPace();
     void labelsFitTheirWidestTexts();
     void numbersFitTheirFields_data();
     void numbersFitTheirFields();
@@ -539,6 +542,70 @@ void TestDigitalDisplayWidget::readingThatCannotBeShownLeavesNoNumber()
     QCOMPARE(labels.value->text(), nextText);
     runDetection(labels.value);
     QCOMPARE(labels.value->text(), nextText);
+}
+
+void TestDigitalDisplayWidget::alternatingReadingsKeepTheLabelsPace_data()
+{
+    QTest::addColumn<QString>("unit");
+    // Two readings of different kinds, each with the value and unit texts
+    // that show it.
+    QTest::addColumn<double>("first");
+    QTest::addColumn<TextPair>("firstShown");
+    QTest::addColumn<double>("second");
+    QTest::addColumn<TextPair>("secondShown");
+
+    QTest::newRow("a number and none, in dBm") << "dBm" << -20.0 << TextPair("-20.00", "dBm")
+                                               << scpiNotANumber << TextPair(noReading, "dBm");
+    QTest::newRow("a number and none, in watts")
+        << "Watt" << -20.0 << TextPair("10.00", "µW") << scpiNotANumber << TextPair(noReading, "W");
+    QTest::newRow("either side of a milliwatt")
+        << "Watt" << -0.01 << TextPair("997.70", "µW") << 0.01 << TextPair("1.00", "mW");
+}
+
+void TestDigitalDisplayWidget::alternatingReadingsKeepTheLabelsPace()
+{
+    QFETCH(QString, unit);
+    QFETCH(double, first);
+    QFETCH(TextPair, firstShown);
+    QFETCH(double, second);
+    QFETCH(TextPair, secondShown);
+
+    DigitalDisplayWidget display;
+    Labels labels(display);
+    display.setUnit(unit);
+    display.setReadings(first, -19.0, -21.0);
+    display.setStatus(QStringLiteral("MEASURING"));
+    auto shown = [&labels] {
+        return TextPair(labels.value->text().trimmed(), labels.unit->text());
+    };
+    QCOMPARE(shown(), firstShown);
+
+    // A meter at 1 kHz whose readings change kind every time: each one would
+    // start the value label afresh and show at once, flickering faster than
+    // anyone can read. What shows changes at the label's pace, and every
+    // number stands beside its own unit.
+    QElapsedTimer clock;
+    clock.start();
+    int changes = 0;
+    TextPair before = shown();
+    for (int i = 0; i < 200; ++i) {
+        display.setReadings(i % 2 == 0 ? second : first, -19.0, -21.0);
+        const TextPair now = shown();
+        QVERIFY2(now == firstShown || now == secondShown,
+                 qPrintable(QStringLiteral("%1 %2").arg(now.first, now.second)));
+        if (now != before)
+            ++changes;
+        before = now;
+    }
+    // A few at once, then one per interval.
+    const qint64 paced = 3 + clock.elapsed() / labels.value->updateInterval();
+    QVERIFY2(changes <= paced, qPrintable(QStringLiteral("%1 changes").arg(changes)));
+
+    // The latest reading is shown once the pace allows, whichever it is.
+    display.setReadings(second, -19.0, -21.0);
+    QTRY_COMPARE(shown(), secondShown);
+    display.setReadings(first, -19.0, -21.0);
+    QTRY_COMPARE(shown(), firstShown);
 }
 
 void TestDigitalDisplayWidget::labelsFitTheirWidestTexts()

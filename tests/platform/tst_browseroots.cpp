@@ -85,68 +85,87 @@ void TestBrowseRoots::rootsFromAMountTable_data()
     QTest::addColumn<QStringList>("readable");
     QTest::addColumn<QStringList>("local");
     QTest::addColumn<QStringList>("external");
+    // The user's home folder; empty for "/home/ann".
+    QTest::addColumn<QString>("home");
 
     const QStringList none;
+    // What the user may do there: write only into the memory file systems
+    // and the stick; "/" and "/home" belong to the administrator.
     QTest::newRow("desktop") << QByteArray(desktopTable)
-                             << QStringList({"/", "/run", "/run/lock", "/run/user/1000", "/tmp",
-                                             "/dev/shm", "/home", "/media/ann/STICK",
-                                             "/run/user/1000/gvfs", "/run/user/1000/doc"})
-                             << none << QStringList({"/", "/home"})
-                             << QStringList({"/media/ann/STICK"});
-    QTest::newRow("memory file systems")
-        << QByteArray("tmpfs /srv/scratch tmpfs rw 0 0\n"
-                      "none /srv/ram ramfs rw 0 0\n"
-                      "/dev/sda1 / ext4 rw 0 0\n")
-        << QStringList({"/", "/srv/scratch", "/srv/ram"}) << none << QStringList({"/"}) << none;
+                             << QStringList({"/run/lock", "/run/user/1000", "/tmp", "/dev/shm",
+                                             "/media/ann/STICK", "/run/user/1000/gvfs",
+                                             "/run/user/1000/doc"})
+                             << QStringList({"/", "/home", "/run", "/sys", "/proc", "/dev"})
+                             << QStringList({"/", "/home"}) << QStringList({"/media/ann/STICK"})
+                             << "/home/ann";
+    QTest::newRow("desktop, as the administrator")
+        << QByteArray(desktopTable)
+        << QStringList({"/", "/run", "/run/lock", "/run/user/1000", "/tmp", "/dev/shm", "/home",
+                        "/media/ann/STICK", "/run/user/1000/gvfs", "/run/user/1000/doc"})
+        << none << QStringList({"/", "/home"}) << QStringList({"/media/ann/STICK"}) << "/root";
+    QTest::newRow("homes on a volume below another")
+        << QByteArray("/dev/sda1 / ext4 rw 0 0\n"
+                      "/dev/sdb1 /srv/homes xfs rw 0 0\n"
+                      "/dev/sdc1 /srv/homes/ann/host ext4 rw 0 0\n"
+                      "/dev/sdd1 /srv/archive ext4 rw 0 0\n")
+        << none << QStringList({"/", "/srv/homes", "/srv/homes/ann/host", "/srv/archive"})
+        << QStringList({"/", "/srv/homes"}) << none << "/srv/homes/ann";
+    QTest::newRow("memory file systems") << QByteArray("tmpfs /srv/scratch tmpfs rw 0 0\n"
+                                                       "none /srv/ram ramfs rw 0 0\n"
+                                                       "/dev/sda1 / ext4 rw 0 0\n")
+                                         << QStringList({"/", "/srv/scratch", "/srv/ram"}) << none
+                                         << QStringList({"/"}) << none << QString();
     QTest::newRow("memory file system where media go")
         << QByteArray("tmpfs /mnt/ram tmpfs rw 0 0\n") << QStringList({"/mnt/ram"}) << none << none
-        << none;
-    QTest::newRow("system folders") << QByteArray("/dev/sda1 /boot ext4 rw 0 0\n"
-                                                  "/dev/sda2 /run/data ext4 rw 0 0\n"
-                                                  "/dev/sdb1 /run/media/ann/CARD exfat rw 0 0\n")
-                                    << QStringList({"/boot", "/run/data", "/run/media/ann/CARD"})
-                                    << none << none << QStringList({"/run/media/ann/CARD"});
+        << none << QString();
+    QTest::newRow("system folders")
+        << QByteArray("/dev/sda1 /boot ext4 rw 0 0\n"
+                      "/dev/sda2 /run/data ext4 rw 0 0\n"
+                      "/dev/sdb1 /run/media/ann/CARD exfat rw 0 0\n")
+        << QStringList({"/boot", "/run/data", "/run/media/ann/CARD"}) << none << none
+        << QStringList({"/run/media/ann/CARD"}) << QString();
     QTest::newRow("mounted read-only")
         << QByteArray("/dev/sda1 / ext4 rw 0 0\n"
                       "/dev/loop3 /snap/core/123 squashfs ro,nodev,relatime 0 0\n")
-        << QStringList({"/", "/snap/core/123"}) << none << QStringList({"/"}) << none;
-    QTest::newRow("not the user's to write")
-        << QByteArray("/dev/sda1 / ext4 rw 0 0\n"
-                      "/dev/sda2 /srv/archive xfs rw 0 0\n")
-        << QStringList({"/"}) << QStringList({"/srv/archive"}) << QStringList({"/"}) << none;
+        << QStringList({"/", "/snap/core/123"}) << none << QStringList({"/"}) << none << QString();
+    QTest::newRow("not the user's to write") << QByteArray("/dev/sda1 / ext4 rw 0 0\n"
+                                                           "/dev/sda2 /srv/archive xfs rw 0 0\n")
+                                             << QStringList({"/"}) << QStringList({"/srv/archive"})
+                                             << QStringList({"/"}) << none << QString();
     QTest::newRow("write-protected card stays")
         << QByteArray("/dev/sdb1 /media/ann/CARD vfat ro,nosuid 0 0\n"
                       "/dev/sdc1 /media/ann/LOCKED ext4 rw 0 0\n")
-        << none << QStringList({"/media/ann/CARD"}) << none << QStringList({"/media/ann/CARD"});
+        << none << QStringList({"/media/ann/CARD"}) << none << QStringList({"/media/ann/CARD"})
+        << QString();
     QTest::newRow("network and container volumes")
         << QByteArray("overlay / overlay rw,relatime,lowerdir=/l,upperdir=/u 0 0\n"
                       "lab:/export /net/lab nfs4 rw,relatime 0 0\n"
                       "ann@host:/ /home/ann/host fuse.sshfs rw,nosuid 0 0\n")
         << QStringList({"/", "/net/lab", "/home/ann/host"}) << none
-        << QStringList({"/", "/home/ann/host", "/net/lab"}) << none;
+        << QStringList({"/", "/home/ann/host", "/net/lab"}) << none << QString();
     QTest::newRow("names with blanks")
         << QByteArray("/dev/sdb1 /media/ann/SD\\040CARD vfat rw 0 0\n"
                       "/dev/sda3 /srv/lab\\011data\\134x ext4 rw 0 0\n")
         << QStringList({"/media/ann/SD CARD", "/srv/lab\tdata\\x"}) << none
-        << QStringList({"/srv/lab\tdata\\x"}) << QStringList({"/media/ann/SD CARD"});
+        << QStringList({"/srv/lab\tdata\\x"}) << QStringList({"/media/ann/SD CARD"}) << QString();
     QTest::newRow("a later mount hides the earlier")
         << QByteArray("/dev/sda1 / ext4 rw 0 0\n"
                       "/dev/sda2 /data ext4 rw 0 0\n"
                       "tmpfs /data tmpfs rw 0 0\n"
                       "tmpfs /scratch tmpfs rw 0 0\n"
                       "/dev/sda3 /scratch ext4 rw 0 0\n")
-        << QStringList({"/", "/data", "/scratch"}) << none << QStringList({"/", "/scratch"})
-        << none;
+        << QStringList({"/", "/data", "/scratch"}) << none << QStringList({"/", "/scratch"}) << none
+        << QString();
     QTest::newRow("one root per folder")
         << QByteArray("/dev/sda2 /home ext4 rw 0 0\n"
                       "/dev/sda1 / ext4 rw 0 0\n"
                       "/dev/sda2 /home ext4 rw 0 0\n")
-        << QStringList({"/", "/home"}) << none << QStringList({"/", "/home"}) << none;
-    QTest::newRow("a file mounted over a file")
-        << QByteArray("/dev/vda /etc/hosts ext4 rw 0 0\n") << none << none << none << none;
+        << QStringList({"/", "/home"}) << none << QStringList({"/", "/home"}) << none << QString();
+    QTest::newRow("a file mounted over a file") << QByteArray("/dev/vda /etc/hosts ext4 rw 0 0\n")
+                                                << none << none << none << none << QString();
     QTest::newRow("lines that are not mounts")
         << QByteArray("\n/dev/sda1 /\nnone relative ext4 rw 0 0\n   \n") << QStringList({"/"})
-        << none << none << none;
+        << none << none << none << QString();
 }
 
 void TestBrowseRoots::rootsFromAMountTable()
@@ -156,12 +175,15 @@ void TestBrowseRoots::rootsFromAMountTable()
     QFETCH(QStringList, readable);
     QFETCH(QStringList, local);
     QFETCH(QStringList, external);
-    const BrowseRoots roots
-        = Platform::browseRootsFromMountTable(table, [&](const QString &folder) {
-              if (writable.contains(folder))
-                  return FolderAccess::ReadWrite;
-              return readable.contains(folder) ? FolderAccess::Read : FolderAccess::None;
-          });
+    QFETCH(QString, home);
+    const BrowseRoots roots = Platform::browseRootsFromMountTable(
+        table,
+        [&](const QString &folder) {
+            if (writable.contains(folder))
+                return FolderAccess::ReadWrite;
+            return readable.contains(folder) ? FolderAccess::Read : FolderAccess::None;
+        },
+        home.isEmpty() ? QStringLiteral("/home/ann") : home);
     QCOMPARE(roots.local, local);
     QCOMPARE(roots.external, external);
 }
