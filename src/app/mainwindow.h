@@ -298,6 +298,11 @@ private:
     // in the data folder, "" when the user cancelled.
     QString choosePresetFile();
     void applyRestoredWindow(const RestoredWindow &window);
+    // `wanted`, a size from a state file or the settings, within the
+    // available desktop (all screens together) and then at least `minimum`:
+    // a size from a larger desktop, or edited by hand, must not give a
+    // window far beyond every screen.
+    QSize sizeOnDesktop(const QSize &wanted, const QSize &minimum) const;
     // The views after the settings were replaced by a file or the preset.
     void showRestoredSettings();
 
