@@ -67,8 +67,10 @@ void MainWindow::applyRestoredWindow(const RestoredWindow &window)
 {
     if (!window.maximized)
         resize(sizeOnDesktop(window.size(size()), minimumSize()));
+    // A corner on a monitor that has gone, or far beyond every screen, would
+    // leave the window where nobody sees it.
     if (window.position)
-        move(*window.position);
+        move(comebackPosition(*window.position, screen()));
     if (window.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     if (window.rightPanelVisible)

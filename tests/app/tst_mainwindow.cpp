@@ -86,6 +86,8 @@ private slots:
     void restoresTheLastWindow();
     void restoredSizeFitsTheDesktop_data();
     void restoredSizeFitsTheDesktop();
+    void restoredPositionIsOnAScreen_data();
+    void restoredPositionIsOnAScreen();
     void minibarReachesThePage();
     void presetButtonRestoresTheDefault();
     void stateFilesReachTheViews();
@@ -638,6 +640,51 @@ void tst_MainWindow::restoredSizeFitsTheDesktop()
         QVERIFY(last);
         QCOMPARE(last->size(QSize()), expected);
     }
+}
+
+void tst_MainWindow::restoredPositionIsOnAScreen_data()
+{
+    QTest::addColumn<bool>("recalled");
+    QTest::addColumn<QPoint>("stored");
+    QTest::addColumn<bool>("kept");
+
+    // The offscreen desktop is one screen of 800 x 600 at the origin.
+    QTest::newRow("on the screen") << false << QPoint(30, 20) << true;
+    QTest::newRow("partly off, title band still to hand") << false << QPoint(600, 500) << true;
+    QTest::newRow("on a monitor that has gone") << false << QPoint(1500, 100) << false;
+    QTest::newRow("below the screen") << false << QPoint(30, 2000) << false;
+    QTest::newRow("far beyond every screen") << false << QPoint(100000, 100000) << false;
+    QTest::newRow("recalled, far beyond every screen") << true << QPoint(100000, 100000) << false;
+}
+
+void tst_MainWindow::restoredPositionIsOnAScreen()
+{
+    QFETCH(bool, recalled);
+    QFETCH(QPoint, stored);
+    QFETCH(bool, kept);
+
+    StateFileWindow saved;
+    saved.width = 824;
+    saved.height = 560;
+    saved.x = stored.x();
+    saved.y = stored.y();
+    const QString userFile = QDir(dataDir()).filePath(QStringLiteral("state_far.xml"));
+    QVERIFY(writeStateFile(recalled ? userFile : lastStatePath(), saved));
+
+    MainWindow *window = newWindow();
+    if (recalled)
+        QVERIFY(window->loadStateFile(userFile, true));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    // Where it was when its title bar is still there to take hold of;
+    // otherwise on the screen, so that the user sees it.
+    const QRect area = window->screen()->availableGeometry();
+    if (kept)
+        QCOMPARE(window->pos(), stored);
+    else
+        QVERIFY2(area.contains(window->frameGeometry().topLeft()),
+                 qPrintable(QStringLiteral("%1,%2").arg(window->x()).arg(window->y())));
 }
 
 void tst_MainWindow::minibarReachesThePage()
