@@ -29,7 +29,9 @@ MainWindow::MainWindow(Update::UpdateService *service, QWidget *parent)
                    | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     setWindowIcon(appIcon());
     setWindowTitle(tr("Corvalis"));
-    resize(settings->windowSize());
+    // The stored size is the one the window had when it was last closed,
+    // perhaps on a larger desktop.
+    resize(sizeOnDesktop(settings->windowSize(), settings->minimumSize()));
     setMinimumSize(settings->minimumSize());
 
     m_titleBar = new TitleBar(this);

@@ -45,6 +45,7 @@ class PowerMeterDevice;
 class QActionGroup;
 class QMenu;
 class QAction;
+class QScreen;
 class QSplitter;
 class QTimer;
 class SimulationDataSource;
@@ -228,9 +229,11 @@ private:
     void setupMinibar();
     // The minibar gives way to the window: its place is kept for next time.
     void putMinibarAway();
-    // Where the window comes back from the minibar: where it was, unless that
-    // is now off every screen.
-    QPoint comebackPosition(const QPoint &stored) const;
+    // Where the window comes back to `stored`, its top left corner from the
+    // minibar or from a state file: there, unless that is now off every
+    // screen, and then inside the available area of `fallback` (the primary
+    // screen when null).
+    QPoint comebackPosition(const QPoint &stored, const QScreen *fallback) const;
     void updateMinibarAvailability();
 
     // Measurement.
@@ -298,6 +301,11 @@ private:
     // in the data folder, "" when the user cancelled.
     QString choosePresetFile();
     void applyRestoredWindow(const RestoredWindow &window);
+    // `wanted`, a size from a state file or the settings, within the
+    // available desktop (all screens together) and then at least `minimum`:
+    // a size from a larger desktop, or edited by hand, must not give a
+    // window far beyond every screen.
+    QSize sizeOnDesktop(const QSize &wanted, const QSize &minimum) const;
     // The views after the settings were replaced by a file or the preset.
     void showRestoredSettings();
 

@@ -78,7 +78,8 @@ void MainWindow::toggleMinibar()
             showMaximized();
         } else {
             if (settings->mainWindowX() >= 0 && settings->mainWindowY() >= 0)
-                move(comebackPosition(QPoint(settings->mainWindowX(), settings->mainWindowY())));
+                move(comebackPosition(QPoint(settings->mainWindowX(), settings->mainWindowY()),
+                                      m_minibar->screen()));
             showNormal();
         }
         raise();
@@ -114,16 +115,15 @@ void MainWindow::putMinibarAway()
     m_minibar->hide();
 }
 
-QPoint MainWindow::comebackPosition(const QPoint &stored) const
+QPoint MainWindow::comebackPosition(const QPoint &stored, const QScreen *fallback) const
 {
     QList<QRect> available;
     for (QScreen *screen : QGuiApplication::screens())
         available << screen->availableGeometry();
-    QScreen *screen = m_minibar ? m_minibar->screen() : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    if (!fallback)
+        fallback = QGuiApplication::primaryScreen();
     return windowComebackPosition(stored, frameGeometry().size(), m_titleBar->height(), available,
-                                  screen ? screen->availableGeometry() : QRect());
+                                  fallback ? fallback->availableGeometry() : QRect());
 }
 
 QPoint MainWindow::minibarPosition(QWidget *window, QWidget *minibar)

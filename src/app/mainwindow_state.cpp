@@ -65,20 +65,29 @@ void MainWindow::restoreWindowFromLastState()
 
 void MainWindow::applyRestoredWindow(const RestoredWindow &window)
 {
-    // Every screen of the desktop, so that a window spread over two
-    // monitors comes back so.
-    const QScreen *desktop = screen();
     if (!window.maximized)
-        resize(window.sizeWithin(size(), minimumSize(),
-                                 desktop ? desktop->availableVirtualGeometry().size() : QSize()));
+        resize(sizeOnDesktop(window.size(size()), minimumSize()));
+    // A corner on a monitor that has gone, or far beyond every screen, would
+    // leave the window where nobody sees it.
     if (window.position)
-        move(*window.position);
+        move(comebackPosition(*window.position, screen()));
     if (window.maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     if (window.rightPanelVisible)
         m_rightPropertyDock->setVisible(*window.rightPanelVisible);
     m_autoReconnect = window.autoReconnect;
     m_restoreSnapshot = window.restoreSnapshot;
+}
+
+QSize MainWindow::sizeOnDesktop(const QSize &wanted, const QSize &minimum) const
+{
+    // Every screen of the desktop, so that a window spread over two
+    // monitors comes back so.
+    const QScreen *desktop = screen();
+    QSize size = wanted;
+    if (desktop && !desktop->availableVirtualGeometry().isEmpty())
+        size = size.boundedTo(desktop->availableVirtualGeometry().size());
+    return size.expandedTo(minimum);
 }
 
 bool MainWindow::loadStateFile(const QString &path, bool isUserFile)

@@ -264,15 +264,6 @@ QSize RestoredWindow::size(const QSize &current) const
     return QSize(width.value_or(current.width()), height.value_or(current.height()));
 }
 
-QSize RestoredWindow::sizeWithin(const QSize &current, const QSize &minimum,
-                                 const QSize &desktop) const
-{
-    QSize wanted = size(current);
-    if (!desktop.isEmpty())
-        wanted = wanted.boundedTo(desktop);
-    return wanted.expandedTo(minimum);
-}
-
 QString lastStateFilePath()
 {
     return configFile(QStringLiteral("last_state.xml"));

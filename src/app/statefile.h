@@ -45,10 +45,6 @@ struct RestoredWindow
     // The size to resize to (when not maximised): the file's width and
     // height, each falling back to the current one.
     QSize size(const QSize &current) const;
-    // That size within `desktop` (when it is not empty) and then at least
-    // `minimum`: a file from a larger desktop, or a hand-edited one, must
-    // not give a window far beyond every screen.
-    QSize sizeWithin(const QSize &current, const QSize &minimum, const QSize &desktop) const;
 };
 
 struct StateFileLoad

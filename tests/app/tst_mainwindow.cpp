@@ -51,7 +51,12 @@ int storedInt(const ShellAppFolder &folder, const char *key)
     return ini.value(QLatin1String(key), -100).toInt();
 }
 
+// Where the size the window starts with comes from.
+enum class SizeSource { LastState, Recalled, Settings };
+
 } // namespace
+
+Q_DECLARE_METATYPE(SizeSource)
 
 class tst_MainWindow : public QObject
 {
@@ -81,6 +86,8 @@ private slots:
     void restoresTheLastWindow();
     void restoredSizeFitsTheDesktop_data();
     void restoredSizeFitsTheDesktop();
+    void restoredPositionIsOnAScreen_data();
+    void restoredPositionIsOnAScreen();
     void minibarReachesThePage();
     void presetButtonRestoresTheDefault();
     void stateFilesReachTheViews();
@@ -152,7 +159,10 @@ void tst_MainWindow::construction()
              Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
                  | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
     QVERIFY(!window->windowIcon().isNull());
-    QCOMPARE(window->size(), QSize(850, 580));
+    // The default size, as far as the desktop holds it (the offscreen one
+    // is 800 x 600) and the minimum allows.
+    const QSize desktop = QGuiApplication::primaryScreen()->availableVirtualGeometry().size();
+    QCOMPARE(window->size(), QSize(850, 580).boundedTo(desktop).expandedTo(QSize(824, 530)));
     QCOMPARE(window->minimumSize(), QSize(824, 530));
     QCOMPARE(window->menuWidget(), window->titleBar());
     QCOMPARE(window->titleBar()->parentWidget(), window);
@@ -584,30 +594,36 @@ void tst_MainWindow::restoresTheLastWindow()
 
 void tst_MainWindow::restoredSizeFitsTheDesktop_data()
 {
-    QTest::addColumn<bool>("recalled");
+    QTest::addColumn<SizeSource>("from");
     QTest::addColumn<QSize>("stored");
 
     // Left by a larger desktop, or edited by hand.
-    QTest::newRow("at start, 40000 x 30000") << false << QSize(40000, 30000);
-    QTest::newRow("at start, 60000 x 60000") << false << QSize(60000, 60000);
-    QTest::newRow("at start, wider only") << false << QSize(40000, 560);
-    QTest::newRow("at start, below the minimum") << false << QSize(300, 200);
-    QTest::newRow("recalled, 40000 x 30000") << true << QSize(40000, 30000);
+    QTest::newRow("at start, 40000 x 30000") << SizeSource::LastState << QSize(40000, 30000);
+    QTest::newRow("at start, 60000 x 60000") << SizeSource::LastState << QSize(60000, 60000);
+    QTest::newRow("at start, wider only") << SizeSource::LastState << QSize(40000, 560);
+    QTest::newRow("at start, below the minimum") << SizeSource::LastState << QSize(300, 200);
+    QTest::newRow("recalled, 40000 x 30000") << SizeSource::Recalled << QSize(40000, 30000);
+    // No last state: the size the settings keep from the last close.
+    QTest::newRow("settings, 40000 x 30000") << SizeSource::Settings << QSize(40000, 30000);
+    QTest::newRow("settings, taller only") << SizeSource::Settings << QSize(850, 30000);
 }
 
 void tst_MainWindow::restoredSizeFitsTheDesktop()
 {
-    QFETCH(bool, recalled);
+    QFETCH(SizeSource, from);
     QFETCH(QSize, stored);
 
     StateFileWindow saved;
     saved.width = stored.width();
     saved.height = stored.height();
     const QString userFile = QDir(dataDir()).filePath(QStringLiteral("state_large.xml"));
-    QVERIFY(writeStateFile(recalled ? userFile : lastStatePath(), saved));
+    if (from == SizeSource::Settings)
+        SettingsManager::instance()->setWindowSize(stored);
+    else
+        QVERIFY(writeStateFile(from == SizeSource::Recalled ? userFile : lastStatePath(), saved));
 
     MainWindow *window = newWindow();
-    if (recalled)
+    if (from == SizeSource::Recalled)
         QVERIFY(window->loadStateFile(userFile, true));
 
     // No larger than the screens together, no smaller than the minimum.
@@ -619,11 +635,56 @@ void tst_MainWindow::restoredSizeFitsTheDesktop()
     QCOMPARE(window->size(), expected);
 
     // A recalled file is the last state now, and the next start takes that.
-    if (recalled) {
+    if (from == SizeSource::Recalled) {
         const std::optional<RestoredWindow> last = readStateFileWindow(lastStatePath());
         QVERIFY(last);
         QCOMPARE(last->size(QSize()), expected);
     }
+}
+
+void tst_MainWindow::restoredPositionIsOnAScreen_data()
+{
+    QTest::addColumn<bool>("recalled");
+    QTest::addColumn<QPoint>("stored");
+    QTest::addColumn<bool>("kept");
+
+    // The offscreen desktop is one screen of 800 x 600 at the origin.
+    QTest::newRow("on the screen") << false << QPoint(30, 20) << true;
+    QTest::newRow("partly off, title band still to hand") << false << QPoint(600, 500) << true;
+    QTest::newRow("on a monitor that has gone") << false << QPoint(1500, 100) << false;
+    QTest::newRow("below the screen") << false << QPoint(30, 2000) << false;
+    QTest::newRow("far beyond every screen") << false << QPoint(100000, 100000) << false;
+    QTest::newRow("recalled, far beyond every screen") << true << QPoint(100000, 100000) << false;
+}
+
+void tst_MainWindow::restoredPositionIsOnAScreen()
+{
+    QFETCH(bool, recalled);
+    QFETCH(QPoint, stored);
+    QFETCH(bool, kept);
+
+    StateFileWindow saved;
+    saved.width = 824;
+    saved.height = 560;
+    saved.x = stored.x();
+    saved.y = stored.y();
+    const QString userFile = QDir(dataDir()).filePath(QStringLiteral("state_far.xml"));
+    QVERIFY(writeStateFile(recalled ? userFile : lastStatePath(), saved));
+
+    MainWindow *window = newWindow();
+    if (recalled)
+        QVERIFY(window->loadStateFile(userFile, true));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    // Where it was when its title bar is still there to take hold of;
+    // otherwise on the screen, so that the user sees it.
+    const QRect area = window->screen()->availableGeometry();
+    if (kept)
+        QCOMPARE(window->pos(), stored);
+    else
+        QVERIFY2(area.contains(window->frameGeometry().topLeft()),
+                 qPrintable(QStringLiteral("%1,%2").arg(window->x()).arg(window->y())));
 }
 
 void tst_MainWindow::minibarReachesThePage()

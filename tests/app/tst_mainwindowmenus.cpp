@@ -199,6 +199,9 @@ bool tst_MainWindowMenus::measureOverEthernet(MeterEmulator *emulator)
 void tst_MainWindowMenus::menuTree()
 {
     MainWindow *window = newWindow();
+    // Wide enough for every menu in the bar: the offscreen desktop is
+    // narrower than the default size, which the window keeps within it.
+    window->resize(850, 580);
     QMenuBar *menuBar = window->titleBar()->menuBar();
     QStringList lines;
     for (QAction *action : menuBar->actions()) {
