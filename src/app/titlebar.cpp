@@ -445,8 +445,14 @@ void TitleBar::beginMove()
         m_restoring = true;
         top->showNormal();
         // A window manager restores the size when it gets to it; a move sent
-        // before that moves the window at its maximised size.
-        finishRestoreWhenDone();
+        // before that moves the window at its maximised size. No size comes
+        // back where it is the size it has (no window manager took the
+        // maximised state, or the window was as large as the screen): there
+        // is nothing to wait for.
+        if (restored.isValid() && restored.size() == m_maximisedSize)
+            finishRestore();
+        else
+            finishRestoreWhenDone();
         return;
     }
     handOverMove();

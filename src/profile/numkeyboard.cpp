@@ -419,14 +419,37 @@ bool NumKeyboard::handleDragEvent(QEvent *event)
     }
 }
 
-bool NumKeyboard::isPartOfKeypad(const QObject *receiver) const
+namespace {
+
+// The widget an event receiver stands for: itself, or the widget whose
+// window it is (a press reaches a widget's window before the widget).
+const QWidget *receivingWidget(const QObject *receiver)
 {
-    if (!receiver->isWidgetType())
-        return receiver == windowHandle();
+    if (receiver->isWidgetType())
+        return static_cast<const QWidget *>(receiver);
+    if (!receiver->isWindowType())
+        return nullptr;
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (const QWidget *window : windows) {
+        if (window->windowHandle() == receiver)
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool NumKeyboard::isPartOfKeypad(const QObject *receiver, const QPoint &at) const
+{
+    const QWidget *hit = receivingWidget(receiver);
+    // A press beside the window it was delivered to was sent there by a
+    // grab: an open pop-up takes every press, and one beside it is meant for
+    // whatever lies there.
+    if (hit && hit->isWindow() && !hit->rect().contains(at))
+        return false;
     // Up through windows too: a pop-up of one of its widgets (the field's
     // context menu) belongs to the keypad.
-    for (auto *widget = static_cast<const QWidget *>(receiver); widget;
-         widget = widget->parentWidget()) {
+    for (const QWidget *widget = hit; widget; widget = widget->parentWidget()) {
         if (widget == this)
             return true;
     }
@@ -435,16 +458,21 @@ bool NumKeyboard::isPartOfKeypad(const QObject *receiver) const
 
 void NumKeyboard::closeOnOutsidePress(QObject *receiver, QEvent *event)
 {
+    QPoint at;
     if (event->type() == QEvent::TouchBegin) {
-        if (static_cast<QTouchEvent *>(event)->touchPoints().isEmpty())
+        const auto &points = static_cast<QTouchEvent *>(event)->touchPoints();
+        if (points.isEmpty())
             return;
-    } else if (event->type() != QEvent::MouseButtonPress) {
+        at = points.first().pos().toPoint();
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        at = static_cast<QMouseEvent *>(event)->pos();
+    } else {
         return;
     }
     // Outside is where the window system delivered the press, not a test
     // against the rectangle Qt last heard of: just after the keypad is shown
     // that rectangle can be stale, and a press on a key would close it.
-    if (!isPartOfKeypad(receiver))
+    if (!isPartOfKeypad(receiver, at))
         hide();
 }
 

@@ -67,9 +67,9 @@ private:
     void watch(QObject *object, bool isSource);
     void unwatch();
     bool handleDragEvent(QEvent *event);
-    // Whether `receiver` of an event is the keypad's window, one of its
-    // widgets or a pop-up of one.
-    bool isPartOfKeypad(const QObject *receiver) const;
+    // Whether a press at `at` in `receiver` is on the keypad's window, one of
+    // its widgets or a pop-up of one.
+    bool isPartOfKeypad(const QObject *receiver, const QPoint &at) const;
     void closeOnOutsidePress(QObject *receiver, QEvent *event);
 
     QPointer<QWidget> m_source;

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QWindow>
@@ -155,6 +156,7 @@ private slots:
     void openMenusCloseWhenTheWindowIsResized();
     void menuOpensOnClickNotOnHover();
     void dragFromMaximisedRestoresUnderCursor();
+    void dragFromMaximisedAtTheSizeItKeeps();
     void doubleClickOnMaximisedRestores();
     void maximizeButtonFollowsState();
     void themeSwapsIconsAndMenuColour();
@@ -601,6 +603,40 @@ void TestTitleBar::dragFromMaximisedRestoresUnderCursor()
                                 .arg(place.y())
                                 .arg(place.width())
                                 .arg(place.height())));
+}
+
+void TestTitleBar::dragFromMaximisedAtTheSizeItKeeps()
+{
+    // A window as large as the screen's area keeps its size when it is
+    // restored, as does one that no window manager maximised: no other size
+    // comes back to wait for.
+    TitledWindow w;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    w.window->setGeometry(area);
+    QVERIFY(w.show());
+    w.window->showMaximized();
+    QTRY_VERIFY(w.window->isMaximized());
+    QCOMPARE(w.window->size(), area.size());
+
+    const QPoint spot = w.emptySpot();
+    const QPoint grip = w.global(spot);
+    w.pressAt(grip);
+    const QPoint cursor = grip + QPoint(20, 30);
+    w.moveTo(cursor);
+    // Centred under the pointer at once, and it follows the pointer.
+    QTRY_COMPARE(w.window->pos(), QPoint(cursor.x() - area.width() / 2, cursor.y() - spot.y()));
+    w.moveTo(cursor + QPoint(-40, 10));
+    QTRY_COMPARE(w.window->pos(),
+                 QPoint(cursor.x() - 40 - area.width() / 2, cursor.y() + 10 - spot.y()));
+    w.releaseAt(cursor + QPoint(-40, 10));
+    QVERIFY(!w.window->isMaximized());
+
+    // A resize that comes later leaves it where the drag put it.
+    const QPoint rest = w.window->pos();
+    w.window->resize(area.width() - 200, area.height() - 100);
+    QTRY_COMPARE(w.window->width(), area.width() - 200);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.window->pos(), rest);
 }
 
 void TestTitleBar::doubleClickOnMaximisedRestores()

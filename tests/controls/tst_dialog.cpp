@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 using Controls::Dialog;
 using Utils::GUIContext;
@@ -98,6 +100,7 @@ private slots:
     void touchOnCloseButton();
     void dragByTheHeaderMovesTheDialog_data();
     void dragByTheHeaderMovesTheDialog();
+    void dragStartsWhereTheDialogIsWhenItsReportedPlaceIsStale();
     void headerClosePressNeedsAVisibleCloseButton_data();
     void headerClosePressNeedsAVisibleCloseButton();
 
@@ -359,6 +362,38 @@ void TestDialog::dragByTheHeaderMovesTheDialog()
                       Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(bar, &later);
     QCOMPARE(dialog.pos(), moves ? start + delta : start);
+    QVERIFY(dialog.isVisible());
+}
+
+void TestDialog::dragStartsWhereTheDialogIsWhenItsReportedPlaceIsStale()
+{
+    Dialog dialog;
+    giveContentSize(&dialog, QSize(200, 100));
+    dialog.move(300, 200);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint real = dialog.pos();
+    // What a reparenting window manager can leave Qt with just after a
+    // window is shown: a last report that puts it at the screen's corner
+    // while it stays where it was shown.
+    QWindow *window = dialog.windowHandle();
+    QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+        window, QRect(QPoint(0, 0), dialog.size()));
+    QCOMPARE(dialog.pos(), QPoint(0, 0));
+
+    // The pointer as the window system delivers it: at a point of the
+    // header, and at the screen position where that point really is.
+    const QPoint grip = header(&dialog)->mapTo(&dialog, QPoint(60, 15));
+    const QPoint delta(-30, 25);
+    auto send = [&](QEvent::Type type, const QPoint &local, Qt::MouseButtons buttons) {
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window, local, real + local, buttons, Qt::LeftButton, type);
+    };
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    send(QEvent::MouseMove, grip + delta, Qt::LeftButton);
+    // Moved from where it is, not from where the stale report put it.
+    QCOMPARE(dialog.pos(), real + delta);
+    send(QEvent::MouseButtonRelease, grip + delta, Qt::NoButton);
     QVERIFY(dialog.isVisible());
 }
 

@@ -97,7 +97,8 @@ private slots:
     void outsidePressClosesAndReachesTarget();
     void outsideTouchCloses();
     void pressInsideKeepsOpen();
-    void fieldContextMenuKeepsOpen();
+    void fieldContextMenuBelongsToTheKeypad_data();
+    void fieldContextMenuBelongsToTheKeypad();
     void secondSourceEndsFirstUse();
     void escapeEndsUseOnce();
     void staysOnTopFollowsSource();
@@ -446,8 +447,18 @@ void TestNumKeyboard::pressInsideKeepsOpen()
     QCOMPARE(m_closed, 0);
 }
 
-void TestNumKeyboard::fieldContextMenuKeepsOpen()
+void TestNumKeyboard::fieldContextMenuBelongsToTheKeypad_data()
 {
+    // Where the press lands while the field's context menu is open; the
+    // menu's window takes it either way, as its grab has it delivered.
+    QTest::addColumn<bool>("onTheItem");
+    QTest::newRow("on Select All: the keypad stays") << true;
+    QTest::newRow("beside the menu, on the window: it closes") << false;
+}
+
+void TestNumKeyboard::fieldContextMenuBelongsToTheKeypad()
+{
+    QFETCH(bool, onTheItem);
     open();
     field()->deselect();
     QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), field()->mapToGlobal({5, 5}));
@@ -460,10 +471,24 @@ void TestNumKeyboard::fieldContextMenuKeepsOpen()
             selectAll = action;
     }
     QVERIFY(selectAll);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(selectAll).center());
-    QVERIFY(keypad()->isVisible());
-    QCOMPARE(field()->selectedText(), QString("1.5 GHz"));
-    QCOMPARE(m_closed, 0);
+    const QPoint global = onTheItem ? menu->mapToGlobal(menu->actionGeometry(selectAll).center())
+                                    : m_target->mapToGlobal(m_target->rect().center());
+    // Clicked as the window system delivers it: to the menu's own window
+    // first, then to the menu.
+    const QPoint local = menu->mapFromGlobal(global);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            menu->windowHandle(), local, global,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::LeftButton, type);
+    }
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(keypad()->isVisible(), onTheItem);
+    if (onTheItem) {
+        QCOMPARE(field()->selectedText(), QString("1.5 GHz"));
+        QCOMPARE(m_closed, 0);
+    } else {
+        QCOMPARE(m_closed, 1);
+    }
 }
 
 void TestNumKeyboard::secondSourceEndsFirstUse()

@@ -9,7 +9,9 @@
 # - the numeric keypad opened for the frequency takes its first key press:
 #   the digit is typed, the keypad stays open, it moves from where it is
 #   when dragged by its title, and the unit key sets the frequency (read
-#   back from the operation log).
+#   back from the operation log);
+# - the About box, dragged by its header on its first opening, moves from
+#   where it is.
 #
 # Drives the real pointer with xdotool and prints what it saw. The program
 # runs from a copy of the build's program folder, with its state removed
@@ -97,7 +99,10 @@ logged_frequency() {
 drag_dx=-120
 drag_dy=40
 drag_keypad() {
-    local x=$(($1 + 170)) y=$(($2 + 18)) i
+    drag_from $(($1 + 170)) $(($2 + 18))
+}
+drag_from() {
+    local x=$1 y=$2 i
     xdotool mousemove "$x" "$y"
     sleep 0.2
     xdotool mousedown 1
@@ -133,6 +138,7 @@ menu_ok=0
 menu_maximised_ok=0
 keypad_ok=0
 drags_ok=0
+about_ok=0
 for start in $(seq "$starts"); do
     rm -rf "$folder/log" "$folder/configuration/continuous_settings.json" \
         "$folder/configuration/last_state.xml"
@@ -196,6 +202,38 @@ for start in $(seq "$starts"); do
         fi
     fi
 
+    # The About box, from the System menu by keyboard, dragged by its header
+    # on its first opening: it moves from where it is.
+    xdotool mousemove $((x + menu_x[2])) $((y + menu_y)) click 1
+    wait_menus 1 || true
+    xdotool key Down Down Down Down Return
+    about=""
+    for _ in $(seq 30); do
+        about="$(xdotool search --onlyvisible --name '^About$' 2>/dev/null | head -n 1)"
+        [[ -n "$about" ]] && break
+        sleep 0.1
+    done
+    if [[ -z "$about" ]]; then
+        line="$line About did not open;"
+    else
+        sleep 0.3
+        read -r ax ay aw _ < <(geometry "$about")
+        drag_from $((ax + 60)) $((ay + 15))
+        read -r bx by _ _ < <(geometry "$about")
+        if ((bx == ax + drag_dx && by == ay + drag_dy)); then
+            about_ok=$((about_ok + 1))
+            line="$line About dragged by $drag_dx,$drag_dy;"
+        else
+            line="$line About dragged from $ax,$ay to $bx,$by instead of by $drag_dx,$drag_dy;"
+        fi
+        # Closed by its own close button.
+        xdotool mousemove $((bx + aw - 23)) $((by + 17)) click 1
+        for _ in $(seq 30); do
+            [[ -z "$(xdotool search --onlyvisible --name '^About$' 2>/dev/null)" ]] && break
+            sleep 0.1
+        done
+    fi
+
     # Maximised by a double-click on the logo, then a menu title again.
     xdotool mousemove $((x + 85)) $((y + 25))
     sleep 0.2
@@ -219,10 +257,12 @@ echo "menus opening on the first click: $menu_ok of $starts fresh windows," \
     "$menu_maximised_ok of $starts maximised ones"
 echo "keypads taking their first key press: $keypad_ok of $starts," \
     "moving from where they are when first dragged: $drags_ok of $starts"
+echo "About boxes moving from where they are when first dragged: $about_ok of $starts"
 ((menu_ok == starts)) || failures=$((failures + 1))
 ((menu_maximised_ok == starts)) || failures=$((failures + 1))
 ((keypad_ok == starts)) || failures=$((failures + 1))
 ((drags_ok == starts)) || failures=$((failures + 1))
+((about_ok == starts)) || failures=$((failures + 1))
 if ((failures > 0)); then
     echo "$failures check(s) failed"
     exit 1

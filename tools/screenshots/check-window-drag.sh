@@ -2,8 +2,9 @@
 # Checks on a virtual X display with a window manager (openbox) that the
 # frameless main window and the minibar really move and resize when the
 # pointer drags them: the title bar, an edge, a corner, the minimum size, a
-# double-click on the title bar, the title bar of a maximised window, and the
-# minibar with its stored position.
+# double-click on the title bar, the title bar of a maximised window, the
+# minibar with its stored position, and a maximised window as large as the
+# screen.
 # Drives the real pointer with xdotool and prints what it measured. Run by
 # hand (it needs Xvfb, openbox and xdotool); exits non-zero when a check
 # fails.
@@ -169,6 +170,24 @@ read -r bx3 by3 bw3 bh3 < <(geometry "$minibar")
 echo "  minibar dragged past the bottom right ends at  $bx3,$by3 on a 1280x800 screen"
 stored="$(grep '^stored ' "$log" | tail -n 1 | cut -d' ' -f2- || true)"
 check "and that position is stored" "$bx3 $by3" "${stored:-nothing}"
+
+# As large as the screen, maximised, then dragged by the title bar: it comes
+# back at that same size, so there is no other size to wait for; it follows
+# the pointer at once, and a resize afterwards leaves it where it was put.
+xdotool windowmove "$main" 0 0
+xdotool windowsize "$main" 1280 800
+sleep 1
+xdotool mousemove 85 25
+sleep 0.3
+xdotool click --repeat 2 --delay 80 1
+sleep 1
+drag 150 25 300 200
+read -r x4 y4 w4 h4 < <(geometry "$main")
+check_move "screen-sized, dragged by +300,+200, it lands at" $((150 + 300 - 640)) 200 "$x4" "$y4"
+xdotool windowsize "$main" 1000 700
+sleep 1
+read -r x5 y5 _ _ < <(geometry "$main")
+check "and a resize afterwards leaves it at" "$x4,$y4" "$x5,$y5"
 
 if ((failures > 0)); then
     echo "$failures check(s) failed"
