@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace bench {
 
 // Copies the program and what the build lays out in its configuration folder
@@ -34,6 +36,20 @@ inline bool copyProgram(const QString &program, const QString &builtConfig, cons
     return QFile::copy(program, copy)
         && QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                       | QFileDevice::ExeOwner);
+}
+
+// The built program (CORVALIS_PROGRAM, CORVALIS_CONFIG_DIR, defined by the
+// benchmark's build) copied into an
+// "app" folder below root; the copy's path, or "" after saying why.
+inline QString copyBuiltProgram(const QString &root)
+{
+    const QString appDir = QDir(root).filePath(QStringLiteral("app"));
+    if (!copyProgram(QStringLiteral(CORVALIS_PROGRAM), QStringLiteral(CORVALIS_CONFIG_DIR),
+                     appDir)) {
+        std::fprintf(stderr, "could not copy the program into %s\n", qPrintable(appDir));
+        return QString();
+    }
+    return QDir(appDir).filePath(QStringLiteral("Corvalis"));
 }
 
 // The environment of one run: on the X display given, or offscreen when it

@@ -126,13 +126,9 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
 
     QTemporaryDir root;
-    const QString appDir = QDir(root.path()).filePath(QStringLiteral("app"));
-    if (!bench::copyProgram(QStringLiteral(CORVALIS_PROGRAM), QStringLiteral(CORVALIS_CONFIG_DIR),
-                            appDir)) {
-        std::fprintf(stderr, "could not copy the program into %s\n", qPrintable(appDir));
+    const QString program = bench::copyBuiltProgram(root.path());
+    if (program.isEmpty())
         return 1;
-    }
-    const QString program = QDir(appDir).filePath(QStringLiteral("Corvalis"));
     const QString summaryFile = QDir(root.path()).filePath(QStringLiteral("strace.txt"));
 
     QStringList platforms;

@@ -64,13 +64,9 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
 
     QTemporaryDir root;
-    const QString appDir = QDir(root.path()).filePath(QStringLiteral("app"));
-    if (!bench::copyProgram(QStringLiteral(CORVALIS_PROGRAM), QStringLiteral(CORVALIS_CONFIG_DIR),
-                            appDir)) {
-        std::fprintf(stderr, "could not copy the program into %s\n", qPrintable(appDir));
+    const QString program = bench::copyBuiltProgram(root.path());
+    if (program.isEmpty())
         return 1;
-    }
-    const QString program = QDir(appDir).filePath(QStringLiteral("Corvalis"));
 
     out << "Corvalis start-up, " << runs << " runs offscreen and on Xvfb; memory " << idleMs / 1000
         << " s after the window is shown" << Qt::endl;
