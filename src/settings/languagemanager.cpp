@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
 
 namespace {
 
@@ -46,6 +48,8 @@ void LanguageManager::setLanguage(const QString &lang)
     if (lang != m_language || !m_workbookLoaded || reloaded) {
         QCoreApplication::removeTranslator(&m_translator);
         m_translator.setLanguage(lang);
+        installQtCatalogue();
+        // Installed last, so asked first.
         QCoreApplication::installTranslator(&m_translator);
         m_language = lang;
         if (startupVerbose())
@@ -53,6 +57,23 @@ void LanguageManager::setLanguage(const QString &lang)
                      << "resolved as:" << m_translator.currentLanguage();
         emit languageChanged(lang);
     }
+}
+
+void LanguageManager::installQtCatalogue()
+{
+    QCoreApplication::removeTranslator(&m_qtCatalogue);
+    const QString language = m_workbookLoaded ? m_translator.currentLanguage() : QString();
+    // The workbook's language columns are named by locale ("zh_CN", "ru");
+    // English, or any other name, reads as Qt's "C" locale.
+    const QLocale locale(language);
+    if (language.isEmpty() || locale.language() == QLocale::C
+        || locale.language() == QLocale::English)
+        return;
+    if (m_qtCatalogue.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&m_qtCatalogue);
+    else if (startupVerbose())
+        qDebug() << "No Qt catalogue for language:" << language;
 }
 
 void LanguageManager::loadLanguageFile(const QString &filePath)

@@ -3,11 +3,18 @@
 // Owns the application's one translator: loads "Language.xlsx" from the
 // configuration folder once, selects the language and keeps the translator
 // installed in the application. GUI thread only.
+//
+// Beside it stands Qt's own catalogue of the same language, for the texts of
+// Qt's widgets that the program shows as they are (the file dialog of Save
+// State and Recall State where the platform has none of its own): without
+// it such a dialog would mix the workbook's words with Qt's English ones.
+// The workbook's translator is asked first.
 
 #include "translator.h"
 
 #include <QObject>
 #include <QString>
+#include <QTranslator>
 
 class LanguageManager : public QObject
 {
@@ -35,8 +42,13 @@ public slots:
 
 private:
     LanguageManager();
+    // Qt's catalogue for the language the workbook's translator resolved;
+    // none for English, for a language Qt has no catalogue of, or without a
+    // workbook (the program's own texts are English then).
+    void installQtCatalogue();
 
     QString m_language;
     bool m_workbookLoaded = false;
     Translator m_translator;
+    QTranslator m_qtCatalogue;
 };

@@ -96,9 +96,16 @@ void UpdateDialog::refresh()
     if (!m_service || m_service->isBusy())
         return;
     if (!m_service->isValid()) {
+        // Else the dialog would read as if no newer version were out. Set
+        // before the note is emptied: the field decides whether to draw its
+        // placeholder when its text changes.
+        const QString reason = m_service->packetSpec()->error();
+        m_form->releaseNote->setPlaceholderText(
+            reason.isEmpty() ? QString() : tr("The check for updates failed: %1").arg(reason));
         resetTarget();
         return;
     }
+    m_form->releaseNote->setPlaceholderText(QString());
     const QString latest = m_service->softwareVersion();
     if (!isNewerVersion(latest, SettingsManager::instance()->guiVersion())) {
         resetTarget();

@@ -35,7 +35,8 @@ public:
 
     // Shows the package when it is newer than the running version, else
     // resets the target; leaves everything as it is while the service is
-    // still preparing, and says that it is.
+    // still preparing, and says that it is. A preparation that failed is
+    // named, with its reason, in the empty release note.
     void refresh();
     void resetTarget();
     // "Update/notify" of "Settings.ini", written the moment the box changes.

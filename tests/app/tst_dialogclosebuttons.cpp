@@ -1,6 +1,7 @@
 // The title-bar close buttons of the About and Ethernet dialogs: their size,
 // their image through hover and press in both themes, and closing; and the
-// cross every dialog and toast of the program shows, of one size everywhere.
+// cross every dialog and toast of the program shows, and the title every
+// dialog shows beside it, of one size everywhere.
 
 #include "aboutdialog.h"
 #include "dialog.h"
@@ -15,6 +16,7 @@
 #include "shelltestsupport.h"
 #include "updatedialog.h"
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -36,6 +38,19 @@ QToolButton *titleBarButton(QWidget *dialog)
 {
     auto *header = dialog->findChild<QWidget *>(QStringLiteral("m_pHeaderWidget"));
     return header ? header->findChild<QToolButton *>() : nullptr;
+}
+
+// The label in a dialog's title bar that shows its window title.
+QLabel *titleLabel(QWidget *dialog)
+{
+    auto *header = dialog->findChild<QWidget *>(QStringLiteral("m_pHeaderWidget"));
+    if (!header)
+        return nullptr;
+    for (QLabel *label : header->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(dialog) && label->text() == dialog->windowTitle())
+            return label;
+    }
+    return nullptr;
 }
 
 void send(QWidget *widget, QEvent::Type type)
@@ -75,6 +90,8 @@ private slots:
     void clickClosesTheDialog();
     void crossIsOneSizeEverywhere_data();
     void crossIsOneSizeEverywhere();
+    void titleIsOneSizeEverywhere_data();
+    void titleIsOneSizeEverywhere();
 
 private:
     std::unique_ptr<ShellTestFolder> m_folder;
@@ -270,6 +287,60 @@ void TestDialogCloseButtons::crossIsOneSizeEverywhere()
                             .arg(drawn.height())
                             .arg(cross.width())
                             .arg(cross.height())));
+}
+
+void TestDialogCloseButtons::titleIsOneSizeEverywhere_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("light");
+    for (const bool light : {false, true}) {
+        for (const char *kind : {"dialog base", "about", "eth connect", "eth config", "update",
+                                 "open file", "save file"})
+            QTest::addRow("%s, %s", kind, light ? "light" : "dark") << kind << light;
+    }
+}
+
+// The question box and the About dialog name themselves in a title of their
+// own size; every other dialog's title is of that size too.
+void TestDialogCloseButtons::titleIsOneSizeEverywhere()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, light);
+    useTheme(light);
+    QMainWindow window;
+    window.resize(900, 600);
+    Utils::GUIContext::instance()->setMainWindow(&window);
+    const auto forgetWindow
+        = qScopeGuard([] { Utils::GUIContext::instance()->setMainWindow(nullptr); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    MessageDialog question(&window);
+    question.setWindowTitle(QStringLiteral("Info"));
+    question.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&question));
+    QLabel *questionTitle = titleLabel(&question);
+    QVERIFY(questionTitle);
+    const qreal size = QFontInfo(questionTitle->font()).pointSizeF();
+
+    std::unique_ptr<QWidget> shown;
+    if (kind == QLatin1String("dialog base"))
+        shown = std::make_unique<Controls::Dialog>(&window);
+    else if (kind == QLatin1String("update"))
+        shown = std::make_unique<Update::UpdateDialog>(nullptr, &window);
+    else if (kind == QLatin1String("open file"))
+        shown = std::make_unique<Controls::KvOpenFileDlg>(&window);
+    else if (kind == QLatin1String("save file"))
+        shown = std::make_unique<Controls::KvSaveFileDlg>(&window);
+    else
+        shown = newDialog(kind, &window);
+    if (shown->windowTitle().isEmpty())
+        shown->setWindowTitle(QStringLiteral("Save State"));
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    QLabel *title = titleLabel(shown.get());
+    QVERIFY(title);
+    QCOMPARE(QFontInfo(title->font()).pointSizeF(), size);
 }
 
 QTEST_MAIN(TestDialogCloseButtons)

@@ -18,6 +18,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
@@ -119,6 +120,8 @@ private slots:
 
     void fileDialogListsAreReadable_data();
     void fileDialogListsAreReadable();
+    void fileDialogChoosersAreReadable_data();
+    void fileDialogChoosersAreReadable();
     void cardTextsKeepClearOfTheirCards_data();
     void cardTextsKeepClearOfTheirCards();
     void settingsColumnKeepsClearOfTheWindowEdge_data();
@@ -178,6 +181,54 @@ void TestThemeLooks::fileDialogListsAreReadable()
                  qPrintable(QStringLiteral("%1: text %2 on %3, contrast %4")
                                 .arg(view->objectName(), palette.color(QPalette::Text).name(),
                                      palette.color(QPalette::Base).name())
+                                .arg(ratio, 0, 'f', 2)));
+    }
+}
+
+void TestThemeLooks::fileDialogChoosersAreReadable_data()
+{
+    QTest::addColumn<bool>("light");
+    for (const bool light : {false, true})
+        QTest::newRow(themeName(light)) << light;
+}
+
+// Above and below the lists stand the folder chooser, the name field and
+// the file-type chooser: each shows its text in the theme's ink on its own
+// field, whichever colours the platform gives a field.
+void TestThemeLooks::fileDialogChoosersAreReadable()
+{
+    QFETCH(bool, light);
+    useTheme(light);
+    QFileDialog dialog(nullptr, QStringLiteral("Save State"), QDir::tempPath());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("xml(*.xml)"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    const QList<QComboBox *> choosers = dialog.findChildren<QComboBox *>();
+    QVERIFY(choosers.size() >= 2);
+    QList<QWidget *> fields;
+    for (QComboBox *chooser : choosers) {
+        if (chooser->isVisible())
+            fields << chooser;
+    }
+    for (QLineEdit *edit : dialog.findChildren<QLineEdit *>()) {
+        // The editable choosers' own edits are judged with their chooser.
+        if (edit->isVisible() && !qobject_cast<QComboBox *>(edit->parentWidget()))
+            fields << edit;
+    }
+    for (QWidget *field : qAsConst(fields)) {
+        // A chooser that takes no typing is drawn as a button.
+        const auto *chooser = qobject_cast<QComboBox *>(field);
+        const bool button = chooser && !chooser->isEditable();
+        const QPalette palette = field->palette();
+        const QColor ink = palette.color(button ? QPalette::ButtonText : QPalette::Text);
+        const QColor page = palette.color(button ? QPalette::Button : QPalette::Base);
+        const double ratio = contrastRatio(ink, page);
+        QVERIFY2(ratio >= readableContrast,
+                 qPrintable(QStringLiteral("%1: text %2 on %3, contrast %4")
+                                .arg(field->objectName(), ink.name(), page.name())
                                 .arg(ratio, 0, 'f', 2)));
     }
 }

@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,6 +42,8 @@ private slots:
     void changeOfLanguage();
     void workbookWithoutLanguagesIsReadAgain();
     void loadLanguageFile();
+    void qtWidgetsSpeakTheChosenLanguage_data();
+    void qtWidgetsSpeakTheChosenLanguage();
 
 private:
     QString workbookPath() const { return m_dir.filePath("configuration/Language.xlsx"); }
@@ -183,6 +187,56 @@ void TestLanguageManager::loadLanguageFile()
     QCOMPARE(manager->translator().currentLanguage(), QString("zh_CN"));
     QCOMPARE(translated("Error"), QString("故障"));
     QCOMPARE(changed.count(), 0);
+}
+
+void TestLanguageManager::qtWidgetsSpeakTheChosenLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    // Qt's catalogue expected for the language, none for English.
+    QTest::addColumn<QString>("catalogue");
+    QTest::newRow("Chinese") << "zh_CN"
+                             << "zh_CN";
+    QTest::newRow("Russian by its own name") << "Русский"
+                                             << "ru";
+    QTest::newRow("English") << "English"
+                             << "";
+}
+
+// Texts of Qt's own widgets (here the labels of its file dialog) come in the
+// chosen language from Qt's catalogue, while a text the workbook holds is
+// still the workbook's, even where Qt's catalogue has one too.
+void TestLanguageManager::qtWidgetsSpeakTheChosenLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, catalogue);
+    QVERIFY(
+        writeLanguageWorkbook(workbookPath(),
+                              {{"Texts",
+                                {{"Remark", "source", "English", "zh_CN", "ru"},
+                                 {"", "Localization", "English", "中文", "Русский"},
+                                 {"QFileDialog", "&Open", "&Open", "打开文件(&O)", "Открыть файл"},
+                                 {"DeviceLogManager", "Error", "Error", "错误", "Ошибка"}}}}));
+    LanguageManager *manager = LanguageManager::instance();
+    // From another language, so that what the last one installed must go.
+    manager->setLanguage(catalogue == QLatin1String("ru") ? "zh_CN" : "ru");
+    manager->setLanguage(language);
+
+    QString lookIn = QStringLiteral("Look in:");
+    if (!catalogue.isEmpty()) {
+        QTranslator qt;
+        QVERIFY(qt.load(QLocale(catalogue), "qtbase", "_",
+                        QLibraryInfo::location(QLibraryInfo::TranslationsPath)));
+        lookIn = qt.translate("QFileDialog", "Look in:");
+        QVERIFY(!lookIn.isEmpty());
+        QVERIFY(lookIn != QLatin1String("Look in:"));
+    }
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
+
+    const char *open = "&Open";
+    const QString workbookOpen = catalogue == QLatin1String("ru") ? QStringLiteral("Открыть файл")
+        : catalogue.isEmpty()                                     ? QStringLiteral("&Open")
+                              : QStringLiteral("打开文件(&O)");
+    QCOMPARE(QCoreApplication::translate("QFileDialog", open), workbookOpen);
 }
 
 QTEST_GUILESS_MAIN(TestLanguageManager)

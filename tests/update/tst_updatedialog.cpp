@@ -46,6 +46,20 @@ QPushButton *updateButton(UpdateDialog &dialog)
     return child<QPushButton>(&dialog, "btnUpdate");
 }
 
+// How many pixels of a text field differ from its page: what it draws, be it
+// its text or its placeholder.
+int inkedPixels(QPlainTextEdit *field)
+{
+    const QImage shot = field->viewport()->grab().toImage();
+    const QRgb page = shot.pixel(shot.width() - 2, shot.height() - 2);
+    int inked = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x)
+            inked += shot.pixel(x, y) != page ? 1 : 0;
+    }
+    return inked;
+}
+
 } // namespace
 
 class TestUpdateDialog : public QObject
@@ -237,15 +251,17 @@ void TestUpdateDialog::showsOnlyANewerPackage_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("latest");
     QTest::addColumn<bool>("withNote");
+    // The empty note then says that the check failed, and why.
+    QTest::addColumn<bool>("failed");
 
     QTest::newRow("newer") << "/newer/Corvalis.zip"
-                           << "1.0.9" << true;
+                           << "1.0.9" << true << false;
     QTest::newRow("the running version") << "/same/Corvalis.zip"
-                                         << "-" << false;
+                                         << "-" << false << false;
     QTest::newRow("newer, without release note") << "/no-note/Corvalis.zip"
-                                                 << "1.0.10" << false;
+                                                 << "1.0.10" << false << false;
     QTest::newRow("preparation failed") << "/missing/Corvalis.zip"
-                                        << "-" << false;
+                                        << "-" << false << true;
 }
 
 void TestUpdateDialog::showsOnlyANewerPackage()
@@ -253,6 +269,7 @@ void TestUpdateDialog::showsOnlyANewerPackage()
     QFETCH(QString, path);
     QFETCH(QString, latest);
     QFETCH(bool, withNote);
+    QFETCH(bool, failed);
 
     const auto service = preparedService(path);
     QVERIFY(service);
@@ -261,10 +278,18 @@ void TestUpdateDialog::showsOnlyANewerPackage()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(latestText(dialog), latest);
     QCOMPARE(updateButton(dialog)->isEnabled(), latest != QLatin1String("-"));
-    const QString note = child<QPlainTextEdit>(&dialog, "releaseNote")->toPlainText();
+    auto *noteField = child<QPlainTextEdit>(&dialog, "releaseNote");
+    const QString note = noteField->toPlainText();
     QCOMPARE(note.startsWith(QStringLiteral("Faster readings.")), withNote);
     if (!withNote)
         QVERIFY(note.isEmpty());
+    const QString reason = service->packetSpec()->error();
+    QCOMPARE(reason.isEmpty(), !failed);
+    QCOMPARE(noteField->placeholderText(),
+             failed ? QStringLiteral("The check for updates failed: ") + reason : QString());
+    // And it is seen: an empty note shows nothing else.
+    if (note.isEmpty())
+        QCOMPARE(inkedPixels(noteField) > 0, failed);
     QVERIFY(!child<QLabel>(&dialog, "checkingLabel")->isVisible());
 }
 

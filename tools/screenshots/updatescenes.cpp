@@ -80,20 +80,25 @@ Update::UpdateService *preparedService(Shooter &shooter)
     return service.get();
 }
 
-// A service still fetching its package: the server takes the requests and
-// never answers, and the service would wait far longer than a shot takes.
-// It lives for one shot; going, it breaks off the fetch.
-class CheckingService
+// A service that fetches its package from a server of its own. Silent, the
+// server takes the requests and never answers, and the service would wait
+// far longer than a shot takes; else it has no package to give (404). It
+// lives for one shot; going, it breaks off a fetch.
+class FetchingService
 {
 public:
-    explicit CheckingService(Shooter &shooter)
+    enum Server { Silent, Missing };
+
+    FetchingService(Shooter &shooter, const QString &scene, Server server)
     {
-        TestHttpServer::Response silent;
-        silent.mode = TestHttpServer::Response::SilentBeforeHeaders;
-        for (const char *path : {"/Corvalis.zip", "/Corvalis.zip.sig"})
-            m_server.setResponse(QLatin1String(path), silent);
+        if (server == Silent) {
+            TestHttpServer::Response silent;
+            silent.mode = TestHttpServer::Response::SilentBeforeHeaders;
+            for (const char *path : {"/Corvalis.zip", "/Corvalis.zip.sig"})
+                m_server.setResponse(QLatin1String(path), silent);
+        }
         if (!m_server.start()) {
-            shooter.fail(QStringLiteral("update-dialog-waiting: no server"));
+            shooter.fail(scene + QStringLiteral(": no server"));
             return;
         }
         // The service reads its address from a settings file of its own.
@@ -146,15 +151,31 @@ void addUpdateScenes(SceneList &scenes)
                            shootDialog(shooter, QStringLiteral("update-dialog"), service, true);
                    }});
     // Opened while the package is still on its way.
-    scenes.append(
-        {QStringLiteral("update-dialog-waiting"), [](Shooter &shooter) {
-             CheckingService checking(shooter);
-             Update::UpdateService *service = checking.service();
-             if (!service)
-                 return;
-             shootDialog(shooter, QStringLiteral("update-dialog-waiting"), service, false);
-             if (!service->isBusy())
-                 shooter.fail(
-                     QStringLiteral("update-dialog-waiting: the fetch ended before the shot"));
-         }});
+    scenes.append({QStringLiteral("update-dialog-waiting"), [](Shooter &shooter) {
+                       const QString name = QStringLiteral("update-dialog-waiting");
+                       FetchingService checking(shooter, name, FetchingService::Silent);
+                       Update::UpdateService *service = checking.service();
+                       if (!service)
+                           return;
+                       shootDialog(shooter, name, service, false);
+                       if (!service->isBusy())
+                           shooter.fail(name + QStringLiteral(": the fetch ended before the shot"));
+                   }});
+    // Opened after the server had no package to give.
+    scenes.append({QStringLiteral("update-dialog-check-failed"), [](Shooter &shooter) {
+                       const QString name = QStringLiteral("update-dialog-check-failed");
+                       FetchingService failed(shooter, name, FetchingService::Missing);
+                       Update::UpdateService *service = failed.service();
+                       if (!service)
+                           return;
+                       QElapsedTimer timer;
+                       timer.start();
+                       while (service->isBusy() && timer.elapsed() < 20000)
+                           QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                       if (service->isBusy() || service->isValid()) {
+                           shooter.fail(name + QStringLiteral(": the fetch did not fail"));
+                           return;
+                       }
+                       shootDialog(shooter, name, service, false);
+                   }});
 }
