@@ -174,8 +174,13 @@ inline void runInChild(bool withWindowManager, const QStringList &programs = {},
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {testCase});
-    QVERIFY(child.waitForFinished(4 * xWaitMs));
+    const bool finished = child.waitForFinished(4 * xWaitMs);
+    if (!finished) {
+        child.kill();
+        child.waitForFinished(xWaitMs);
+    }
     const QString output = QString::fromUtf8(child.readAll());
+    QVERIFY2(finished, qPrintable(output));
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
              qPrintable(output));
 }
