@@ -511,8 +511,12 @@ void MainWindow::stopRunningWithoutMeter()
     m_measuring = false;
     m_titleBar->setStartStopEnabled(false);
     m_titleBar->setRunning(false);
-    if (m_minibar)
+    if (m_minibar) {
         m_minibar->setRunning(false);
+        // At once, as the title bar's: its availability is worked out again
+        // only once the worker reports the link closed.
+        m_minibar->setDeviceAvailable(false);
+    }
 }
 
 void MainWindow::showLinkStatus(const QString &status)

@@ -8,6 +8,7 @@
 #include "guicontext.h"
 #include "numkeyboard.h"
 #include "thememanager.h"
+#include "windowplacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -109,6 +110,18 @@ private:
     bool m_hovered = false;
     bool m_pressed = false;
 };
+
+bool isMouseWithoutLeftButton(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        return !static_cast<const QMouseEvent *>(event)->buttons().testFlag(Qt::LeftButton);
+    default:
+        return false;
+    }
+}
 
 } // namespace
 
@@ -347,7 +360,11 @@ bool GraphSettingsDialog::beginDrag(const QPoint &pos, const QPoint &globalPos)
     if (!isDragArea(pos))
         return false;
     m_pressScreenPos = globalPos;
-    m_pressWindowPos = this->pos();
+    // Where the dialog is, read from the press itself: the place Qt last
+    // heard from the window system can be stale just after the dialog was
+    // shown (a reparenting window manager races its report). A frame, if
+    // any, keeps its offset.
+    m_pressWindowPos = globalPos - pos - (geometry().topLeft() - this->pos());
     m_pressed = true;
     m_dragging = false;
     m_systemMove = false;
@@ -364,11 +381,9 @@ bool GraphSettingsDialog::continueDrag(const QPoint &globalPos)
     if (!m_dragging && delta.manhattanLength() < QApplication::startDragDistance())
         return true;
     m_dragging = true;
-    if (QWindow *handle = windowHandle()) {
-        if (handle->startSystemMove()) {
-            m_systemMove = true;
-            return true;
-        }
+    if (Platform::startSystemMove(this, m_pressWindowPos)) {
+        m_systemMove = true;
+        return true;
     }
     move(m_pressWindowPos + delta);
     return true;
@@ -385,6 +400,14 @@ bool GraphSettingsDialog::endDrag()
 
 bool GraphSettingsDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle()) {
+        // Every pointer event the dialog's window gets, moves without a
+        // button included: the first with the button up ends a move whose
+        // release the window manager kept.
+        if (m_systemMove && isMouseWithoutLeftButton(event))
+            endDrag();
+        return QDialog::eventFilter(watched, event);
+    }
     if (watched == m_form->titleBar) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
@@ -476,14 +499,25 @@ void GraphSettingsDialog::showEvent(QShowEvent *event)
 {
     adjustSize();
     QDialog::showEvent(event);
+    if (QWindow *handle = windowHandle())
+        handle->installEventFilter(this);
     raise();
 }
 
 void GraphSettingsDialog::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !m_pinned
-        && !Profile::NumKeyboard::instance()->isVisible())
-        close();
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            // A window manager that holds the keyboard while it moves the
+            // dialog takes the activation to none of the program's windows
+            // and gives it back at the end; the release it keeps.
+            if (m_systemMove)
+                endDrag();
+        } else if (!m_pinned && !Profile::NumKeyboard::instance()->isVisible()
+                   && !(m_systemMove && !QApplication::activeWindow())) {
+            close();
+        }
+    }
     QDialog::changeEvent(event);
 }
 

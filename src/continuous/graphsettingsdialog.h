@@ -6,7 +6,8 @@
 // numeric keypad on it. Every change is reported through one callback; the
 // dialog itself writes no settings and never touches the chart. It closes
 // when it loses activation unless pinned or the keypad is open, and drags by
-// its title bar.
+// its title bar; a window manager that takes the activation while it runs
+// such a drag does not close it.
 
 #include "graphconfig.h"
 
@@ -108,6 +109,7 @@ private:
     bool m_pinned = false;
     bool m_pressed = false;
     bool m_dragging = false;
+    // The window system moves the dialog for the drag under way.
     bool m_systemMove = false;
     QPoint m_pressScreenPos;
     QPoint m_pressWindowPos;

@@ -21,6 +21,16 @@ bool startSystemMove(QWidget *window)
     return handle && handle->startSystemMove();
 }
 
+bool startSystemMove(QWidget *window, const QPoint &origin)
+{
+    if (!window || !window->windowHandle())
+        return false;
+    // Where it already is on the screen: only Qt's idea of the place changes.
+    if (canPlaceWindows() && window->pos() != origin)
+        window->move(origin);
+    return startSystemMove(window);
+}
+
 bool canPlaceWindows()
 {
     return !QGuiApplication::platformName().contains(QLatin1String("wayland"), Qt::CaseInsensitive);

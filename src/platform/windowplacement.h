@@ -3,6 +3,7 @@
 // Window placement through the window system: the restored rectangle of a
 // maximised window and the hand-over of a move to the window manager.
 
+#include <QPoint>
 #include <QRect>
 
 class QWidget;
@@ -18,6 +19,13 @@ QRect restoredGeometry(const QWidget *window);
 // button is held). False when it refuses (no window manager, offscreen) or
 // the window has no native window yet: the caller then moves it itself.
 bool startSystemMove(QWidget *window);
+// The same for a window that the press starting the move shows at `origin`
+// (the top left of its frame on the screen). The window system is told
+// where the pointer is through Qt's last report of the window's place, which
+// can be stale just after the window was shown (a reparenting window manager
+// races it): the move would start off by as much. The window takes `origin`
+// first, where the press says it is.
+bool startSystemMove(QWidget *window, const QPoint &origin);
 
 // False where the program cannot place its top-level windows itself (on
 // Wayland): there only the window system moves them.

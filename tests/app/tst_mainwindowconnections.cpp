@@ -54,6 +54,11 @@ QAbstractButton *startStopButton(MainWindow *window)
     return window->titleBar()->findChild<QAbstractButton *>(QStringLiteral("startStopButton"));
 }
 
+QAbstractButton *minibarStartStopButton(MainWindow *window)
+{
+    return window->minibar()->findChild<QAbstractButton *>(QStringLiteral("minibarControlBtn"));
+}
+
 // Title, title bar, minibar and the page's status agree on a stopped window
 // with no meter.
 void verifyStoppedWithoutMeter(MainWindow *window)
@@ -63,6 +68,7 @@ void verifyStoppedWithoutMeter(MainWindow *window)
     QVERIFY(!startStopButton(window)->isEnabled());
     QCOMPARE(startStopButton(window)->text(), QCoreApplication::translate("TitleBar", "Start"));
     QVERIFY(!window->minibar()->property("running").toBool());
+    QVERIFY(!minibarStartStopButton(window)->isEnabled());
     QCOMPARE(window->continuousWidget()->status(), tr("Disconnected"));
 }
 
@@ -172,6 +178,7 @@ private slots:
     void pulledLinkWhileMeasuring_data();
     void pulledLinkWhileMeasuring();
     void errorFromAMeterThatStaysConnected();
+    void silentMeterWhileMeasuring_data();
     void silentMeterWhileMeasuring();
     void meterRefusingTheStoredSettings_data();
     void meterRefusingTheStoredSettings();
@@ -701,22 +708,37 @@ void tst_MainWindowConnections::errorFromAMeterThatStaysConnected()
     verifyStoppedWithoutMeter(window);
 }
 
+void tst_MainWindowConnections::silentMeterWhileMeasuring_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("serial port") << true;
+    QTest::newRow("Ethernet") << false;
+}
+
 void tst_MainWindowConnections::silentMeterWhileMeasuring()
 {
-    MeterEmulator meter;
-    meter.setReadings({-12.5}, true);
-    QVERIFY2(meter.startTcp(), qPrintable(meter.errorString()));
+    QFETCH(bool, serial);
+    PtyMeter meter("KESTRIN,Meter A,1,1");
+    meter.emulator.setReadings({-12.5}, true);
     PortBoard board;
+    if (serial)
+        board.plug(QStringLiteral("ttyA0"), &meter);
+    else
+        QVERIFY2(meter.emulator.startTcp(), qPrintable(meter.emulator.errorString()));
     WindowBench bench(board);
     MainWindow *window = bench.window.get();
-    SettingsManager::instance()->setEthAddress(QStringLiteral("127.0.0.1"));
-    SettingsManager::instance()->setEthPort(meter.tcpPort());
-    window->requestEthernet(QStringLiteral("127.0.0.1"), meter.tcpPort());
+    const auto connectEthernet = [&] {
+        SettingsManager::instance()->setEthAddress(QStringLiteral("127.0.0.1"));
+        SettingsManager::instance()->setEthPort(meter.emulator.tcpPort());
+        window->requestEthernet(QStringLiteral("127.0.0.1"), meter.emulator.tcpPort());
+    };
+    if (!serial)
+        connectEthernet();
     QTRY_COMPARE_WITH_TIMEOUT(window->continuousWidget()->power(), -12.5, windowWaitMs);
 
     // The meter stops answering: its time-out gives the link up, once. The
     // moment the window answers the time-out, while the link is still being
-    // closed, its status and its buttons already agree.
+    // closed, its status and its buttons already agree, the minibar's too.
     struct Face
     {
         bool seen = false;
@@ -725,6 +747,7 @@ void tst_MainWindowConnections::silentMeterWhileMeasuring()
         QString startStopText;
         QString title;
         bool minibarRunning = true;
+        bool minibarStartStopEnabled = true;
     } face;
     QObject context;
     connect(window->device(), &PowerMeterDevice::errorOccurred, &context, [&] {
@@ -736,9 +759,10 @@ void tst_MainWindowConnections::silentMeterWhileMeasuring()
         face.startStopText = startStopButton(window)->text();
         face.title = window->windowTitle();
         face.minibarRunning = window->minibar()->property("running").toBool();
+        face.minibarStartStopEnabled = minibarStartStopButton(window)->isEnabled();
     });
     m_log->mark();
-    meter.setLinkFault(MeterFault::silent());
+    meter.emulator.setLinkFault(MeterFault::silent());
     QTRY_VERIFY_WITH_TIMEOUT(!m_log->shownWith(level("Reminder")).isEmpty(), windowWaitMs);
     QVERIFY(face.seen);
     QCOMPARE(face.status, tr("Disconnected"));
@@ -746,6 +770,7 @@ void tst_MainWindowConnections::silentMeterWhileMeasuring()
     QCOMPARE(face.startStopText, QCoreApplication::translate("TitleBar", "Start"));
     QCOMPARE(face.title, tr("Corvalis - Continuous - %1").arg(tr("Stopped")));
     QVERIFY(!face.minibarRunning);
+    QVERIFY(!face.minibarStartStopEnabled);
     verifyStoppedWithoutMeter(window);
     QTest::qWait(1500);
     const QStringList lost = {
@@ -758,14 +783,21 @@ void tst_MainWindowConnections::silentMeterWhileMeasuring()
              tr("The power meter connection was interrupted. Please check the device and "
                 "connection cable.")),
     };
-    QCOMPARE(m_log->shown(), lost);
+    // A serial meter is looked for again meanwhile, which the log tells.
+    QCOMPARE(serial ? m_log->shownWith(QStringLiteral("[") + tr("Device") + QStringLiteral("]"))
+                    : m_log->shown(),
+             lost);
 
-    // Ethernet is connected again only when asked.
-    meter.clearFaults();
-    QVERIFY(!window->device()->isConnected());
-    window->requestEthernet(QStringLiteral("127.0.0.1"), meter.tcpPort());
+    // A serial meter that answers again is taken again; Ethernet is
+    // connected again only when asked.
+    meter.emulator.clearFaults();
+    if (!serial) {
+        QVERIFY(!window->device()->isConnected());
+        connectEthernet();
+    }
     QTRY_VERIFY_WITH_TIMEOUT(window->isMeasuring() && window->device()->isConnected(),
                              windowWaitMs);
+    QVERIFY(minibarStartStopButton(window)->isEnabled());
 }
 
 void tst_MainWindowConnections::meterRefusingTheStoredSettings_data()

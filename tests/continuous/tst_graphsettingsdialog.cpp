@@ -18,7 +18,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <memory>
 
@@ -85,6 +87,7 @@ private slots:
     void dragArea_data();
     void dragArea();
     void dragsByTheTitle();
+    void dragStartsWhereTheDialogIsWhenItsReportedPlaceIsStale();
     void keypadOpenWhenTheDialogGoes();
     void cardValueFitsTheCard_data();
     void cardValueFitsTheCard();
@@ -625,6 +628,37 @@ void TestGraphSettingsDialog::dragsByTheTitle()
     sendMouse(pin, QEvent::MouseButtonRelease, pinAt + QPoint(far, 30), Qt::NoButton);
     QTest::qWait(20);
     QCOMPARE(dialog->pos(), before);
+}
+
+void TestGraphSettingsDialog::dragStartsWhereTheDialogIsWhenItsReportedPlaceIsStale()
+{
+    GraphSettingsDialog *dialog = openDialog();
+    dialog->move(300, 200);
+    QTRY_COMPARE(dialog->pos(), QPoint(300, 200));
+    // What a reparenting window manager can leave Qt with just after a
+    // window is shown: a last report that puts it at the screen's corner
+    // while it stays where it was shown.
+    QWindow *window = dialog->windowHandle();
+    QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::SynchronousDelivery>(
+        window, QRect(QPoint(0, 0), dialog->size()));
+    QCOMPARE(dialog->pos(), QPoint(0, 0));
+
+    // The pointer as the window system delivers it: at a point of the title,
+    // and at the screen position where that point really is. The platform
+    // refuses a system move here, so the dialog moves itself.
+    auto *title = dialog->findChild<QWidget *>("graphSettingsTitle");
+    const QPoint grip = title->mapTo(dialog, title->rect().center());
+    const QPoint delta(-30, 25);
+    auto send = [&](QEvent::Type type, const QPoint &local, Qt::MouseButtons buttons) {
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::SynchronousDelivery>(
+            window, local, QPoint(300, 200) + local, buttons, Qt::LeftButton, type);
+    };
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    send(QEvent::MouseMove, grip + delta, Qt::LeftButton);
+    // Moved from where it is, not from where the stale report put it.
+    QCOMPARE(dialog->pos(), QPoint(300, 200) + delta);
+    send(QEvent::MouseButtonRelease, grip + delta, Qt::NoButton);
+    QVERIFY(m_dialog && dialog->isVisible());
 }
 
 void TestGraphSettingsDialog::keypadOpenWhenTheDialogGoes()
