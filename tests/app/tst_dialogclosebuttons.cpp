@@ -4,6 +4,7 @@
 // dialog shows beside it, of one size everywhere.
 
 #include "aboutdialog.h"
+#include "contextwindow.h"
 #include "dialog.h"
 #include "ethconfigdialog.h"
 #include "ethconnectdialog.h"
@@ -229,13 +230,9 @@ void TestDialogCloseButtons::crossIsOneSizeEverywhere()
     QFETCH(QString, kind);
     QFETCH(bool, light);
     useTheme(light);
-    QMainWindow window;
-    window.resize(900, 600);
-    Utils::GUIContext::instance()->setMainWindow(&window);
-    const auto forgetWindow
-        = qScopeGuard([] { Utils::GUIContext::instance()->setMainWindow(nullptr); });
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ContextWindow context;
+    QMainWindow &window = context.window;
+    QVERIFY(context.waitForExposed());
 
     MessageDialog question(&window);
     question.show();
@@ -307,13 +304,9 @@ void TestDialogCloseButtons::titleIsOneSizeEverywhere()
     QFETCH(QString, kind);
     QFETCH(bool, light);
     useTheme(light);
-    QMainWindow window;
-    window.resize(900, 600);
-    Utils::GUIContext::instance()->setMainWindow(&window);
-    const auto forgetWindow
-        = qScopeGuard([] { Utils::GUIContext::instance()->setMainWindow(nullptr); });
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ContextWindow context;
+    QMainWindow &window = context.window;
+    QVERIFY(context.waitForExposed());
 
     MessageDialog question(&window);
     question.setWindowTitle(QStringLiteral("Info"));

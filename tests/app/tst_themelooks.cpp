@@ -3,6 +3,9 @@
 
 #include "shelltestsupport.h"
 
+#include "colourcontrast.h"
+#include "contextwindow.h"
+
 #include "applicationfont.h"
 #include "continuoussettingswidget.h"
 #include "guicontext.h"
@@ -29,28 +32,8 @@
 #include <QStyleOptionButton>
 #include <QtTest>
 
-#include <cmath>
 
 namespace {
-
-// The contrast ratio of two colours as the accessibility guidelines define
-// it: 1 for equal colours, 21 for black on white.
-double contrastRatio(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
-            + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
-
-// What body text needs against its background.
-constexpr double readableContrast = 4.5;
 
 const char *themeName(bool light)
 {
@@ -434,13 +417,9 @@ void TestThemeLooks::untitledToastTextIsLevelWithItsCross()
 {
     QFETCH(bool, light);
     useTheme(light);
-    QMainWindow window;
-    window.resize(900, 600);
-    Utils::GUIContext::instance()->setMainWindow(&window);
-    const auto forgetWindow
-        = qScopeGuard([] { Utils::GUIContext::instance()->setMainWindow(nullptr); });
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ContextWindow context;
+    QMainWindow &window = context.window;
+    QVERIFY(context.waitForExposed());
 
     Controls::NotificationMessage::show(QStringLiteral("Insufficient Disk Capacity!"), 4, &window,
                                         QString());

@@ -6,6 +6,7 @@
 
 #include "pagetestsupport.h"
 
+#include "colourcontrast.h"
 #include "continuoussettingswidget.h"
 #include "guicontext.h"
 #include "spinnerwidget.h"
@@ -17,7 +18,6 @@
 #include <QPointer>
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
 
 using namespace Continuous::Internal;
@@ -38,22 +38,6 @@ const QString busyStyle
 const QString okStyle = QStringLiteral("color: #00CE01; font-size: 16pt; background: transparent;");
 const QString failStyle
     = QStringLiteral("color: #FF3C3C; font-size: 16pt; background: transparent;");
-
-// The contrast ratio of two colours as the accessibility guidelines define
-// it: 1 for equal colours, 21 for black on white.
-double contrastRatio(const QColor &a, const QColor &b)
-{
-    const auto luminance = [](const QColor &c) {
-        const auto channel = [](double v) {
-            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF())
-            + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
 
 } // namespace
 
