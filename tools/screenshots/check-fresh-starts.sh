@@ -84,12 +84,7 @@ minibar_button_x=611
 minibar_button_y=25
 start_size=36
 
-# X Y WIDTH HEIGHT of a window as the X server has it.
-geometry() {
-    local X Y WIDTH HEIGHT WINDOW SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    echo "$X $Y $WIDTH $HEIGHT"
-}
+source "$here/xchecks.sh"
 
 # How many pop-up menus of the program are open: viewable windows that the
 # window manager leaves alone (override-redirect), named after the program.

@@ -30,33 +30,7 @@ trap 'kill "$app" 2>/dev/null || true; rm -f "$log"' EXIT
 minibar="$(xdotool search --sync --name '^Corvalis Minibar$' | head -n 1)"
 sleep 1
 
-failures=0
-
-# X Y WIDTH HEIGHT of a window as the X server has it.
-geometry() {
-    local X Y WIDTH HEIGHT WINDOW SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    echo "$X $Y $WIDTH $HEIGHT"
-}
-
-# Clicks at (x, y) as a hand would: the pointer comes to rest first.
-click() {
-    xdotool mousemove "$1" "$2"
-    sleep 0.3
-    xdotool click 1
-    sleep 1
-}
-
-# what, expected, measured: equal texts.
-check() {
-    local what=$1 expected=$2 measured=$3
-    if [[ "$expected" == "$measured" ]]; then
-        printf '  %-46s %-24s ok\n' "$what" "$measured"
-    else
-        printf '  %-46s %-24s FAILED (expected %s)\n' "$what" "$measured" "$expected"
-        failures=$((failures + 1))
-    fi
-}
+source "$here/xchecks.sh"
 
 read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 echo "screen ${screen_w}x$screen_h"

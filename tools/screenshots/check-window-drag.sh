@@ -34,42 +34,7 @@ main="$(xdotool search --sync --name '^Corvalis window check$' | head -n 1)"
 minibar="$(xdotool search --sync --name '^Corvalis Minibar$' | head -n 1)"
 sleep 1
 
-failures=0
-
-# X Y WIDTH HEIGHT of a window as the X server has it.
-geometry() {
-    local X Y WIDTH HEIGHT WINDOW SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    echo "$X $Y $WIDTH $HEIGHT"
-}
-
-# Presses at (x, y), moves by (dx, dy) as a hand would: a few pixels at a
-# time at first, then in larger steps; releases.
-drag() {
-    local x=$1 y=$2 dx=$3 dy=$4 i
-    xdotool mousemove "$x" "$y"
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.2
-    for i in 1 2 3 4 5 6 7 8 9 10 12 15 20 30 40 50 60 70 80 90 100; do
-        xdotool mousemove $((x + dx * i / 100)) $((y + dy * i / 100))
-        sleep 0.04
-    done
-    sleep 0.2
-    xdotool mouseup 1
-    sleep 0.8
-}
-
-# what, expected, measured: equal texts.
-check() {
-    local what=$1 expected=$2 measured=$3
-    if [[ "$expected" == "$measured" ]]; then
-        printf '  %-46s %-24s ok\n' "$what" "$measured"
-    else
-        printf '  %-46s %-24s FAILED (expected %s)\n' "$what" "$measured" "$expected"
-        failures=$((failures + 1))
-    fi
-}
+source "$here/xchecks.sh"
 
 # what, expected dx dy, measured dx dy (or two positions): a move handed to
 # the window manager starts once the pointer has left the start-drag
