@@ -32,7 +32,6 @@
 #include <QStyleOptionButton>
 #include <QtTest>
 
-
 namespace {
 
 const char *themeName(bool light)
