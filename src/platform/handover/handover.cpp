@@ -138,10 +138,26 @@ std::string regularFileSha256(const char *path)
     failInChild(reportFd, errno);
 }
 
+// Puts /dev/null on any standard stream that came closed. Else the report
+// pipe below could take its number, and the child's /dev/null on its
+// standard streams would close the pipe's end before the exec: a start that
+// failed would read as one that worked.
+bool openStandardStreams()
+{
+    for (int stream = 0; stream < 3; ++stream) {
+        // The lowest free number, as all below it are open.
+        if (fcntl(stream, F_GETFD) < 0 && open("/dev/null", O_RDWR) != stream)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (!openStandardStreams())
+        return exitNotStarted;
     if (argc < 4 || !isSha256Hex(argv[1]) || argv[3][0] != '/') {
         std::fprintf(stderr, "usage: %s SHA256 WORKING-FOLDER /ABSOLUTE/PROGRAM [ARGUMENT...]\n",
                      argc > 0 ? argv[0] : "corvalis-handover");
