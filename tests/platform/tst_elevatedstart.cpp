@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using Platform::ElevatedStart;
@@ -105,6 +106,7 @@ private slots:
     void theToolOutlivesTheProgram();
     void handOverWithClosedStandardStreams_data();
     void handOverWithClosedStandardStreams();
+    void theToolInheritsNoDescriptors();
     void updateFileNames();
 };
 
@@ -353,6 +355,39 @@ void TestElevatedStart::handOverWithClosedStandardStreams()
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ran), 30000);
     else
         QVERIFY(!QFile::exists(ran));
+}
+
+// A descriptor the program was given without close-on-exec, as a parent
+// process may pass one, does not reach the tool, which outlives the program.
+void TestElevatedStart::theToolInheritsNoDescriptors()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString held = dir.filePath(QStringLiteral("held by the program"));
+    QVERIFY(HandOverFixture::writeTool(held, "x"));
+    const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY);
+    QVERIFY(fd > 2);
+    const auto closeHeld = qScopeGuard([fd] { ::close(fd); });
+    const QString tool = dir.filePath(QStringLiteral("App/bin/maintenance"));
+    QVERIFY(HandOverFixture::writeTool(
+        tool,
+        "#!/bin/sh\n"
+        "here=$(dirname \"$0\")\n"
+        "ls -l /proc/$$/fd > \"$here/fds.tmp\" && mv \"$here/fds.tmp\" \"$here/fds.txt\"\n"));
+
+    // Without pkexec, which would close them itself.
+    ElevatedStartSetup setup = HandOverFixture::unprivilegedSetup();
+    setup.pkexec.clear();
+    ElevatedStart start(setup);
+    QSignalSpy startedSpy(&start, &ElevatedStart::started);
+    start.start(tool, {}, QFileInfo(tool).absolutePath(), HandOverFixture::sha256Of(tool));
+    QTRY_COMPARE_WITH_TIMEOUT(startedSpy.size(), 1, 30000);
+    const QString listing = dir.filePath(QStringLiteral("App/bin/fds.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(listing), 30000);
+    QFile file(listing);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray fds = file.readAll();
+    QVERIFY2(!fds.contains(QFile::encodeName(held)), fds.constData());
 }
 
 void TestElevatedStart::updateFileNames()
