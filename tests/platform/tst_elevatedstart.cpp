@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using Platform::ElevatedStart;
@@ -79,6 +80,17 @@ int handOverAsChild(const QString &tool, const QStringList &arguments)
     return exitCode;
 }
 
+// A process started with its standard streams closed.
+class ClosedStreamsProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        for (int stream = 0; stream < 3; ++stream)
+            ::close(stream);
+    }
+};
+
 } // namespace
 
 class TestElevatedStart : public QObject
@@ -92,6 +104,9 @@ private slots:
     void handOver_data();
     void handOver();
     void theToolOutlivesTheProgram();
+    void handOverWithClosedStandardStreams_data();
+    void handOverWithClosedStandardStreams();
+    void theToolInheritsNoDescriptors();
     void updateFileNames();
 };
 
@@ -299,6 +314,80 @@ void TestElevatedStart::theToolOutlivesTheProgram()
     go.close();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(QStringLiteral("App/bin/survived.txt"))),
                              30000);
+}
+
+void TestElevatedStart::handOverWithClosedStandardStreams_data()
+{
+    QTest::addColumn<bool>("folderThere");
+    QTest::addColumn<bool>("toolRunnable");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("started") << true << true << 0;
+    QTest::newRow("no working folder") << false << true << 1;
+    QTest::newRow("the tool cannot run") << true << false << 1;
+}
+
+// Started by whatever caller, with nothing on its standard streams, the
+// hand-over still tells by its exit status whether the tool runs.
+void TestElevatedStart::handOverWithClosedStandardStreams()
+{
+    QFETCH(bool, folderThere);
+    QFETCH(bool, toolRunnable);
+    QFETCH(int, exitCode);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString tool = dir.filePath(QStringLiteral("App/bin/maintenance"));
+    QVERIFY(HandOverFixture::writeTool(tool));
+    if (!toolRunnable)
+        QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner));
+    const QString folder
+        = folderThere ? QFileInfo(tool).absolutePath() : dir.filePath(QStringLiteral("missing"));
+
+    ClosedStreamsProcess handOver;
+    handOver.start(QStringLiteral(CORVALIS_HANDOVER_PROGRAM),
+                   {QString::fromLatin1(HandOverFixture::sha256Of(tool).toHex()), folder, tool});
+    QVERIFY(handOver.waitForFinished(30000));
+    QCOMPARE(handOver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(handOver.exitCode(), exitCode);
+    const QString ran = dir.filePath(QStringLiteral("App/bin/ran.txt"));
+    if (exitCode == 0)
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ran), 30000);
+    else
+        QVERIFY(!QFile::exists(ran));
+}
+
+// A descriptor the program was given without close-on-exec, as a parent
+// process may pass one, does not reach the tool, which outlives the program.
+void TestElevatedStart::theToolInheritsNoDescriptors()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString held = dir.filePath(QStringLiteral("held by the program"));
+    QVERIFY(HandOverFixture::writeTool(held, "x"));
+    const int fd = ::open(QFile::encodeName(held).constData(), O_RDONLY);
+    QVERIFY(fd > 2);
+    const auto closeHeld = qScopeGuard([fd] { ::close(fd); });
+    const QString tool = dir.filePath(QStringLiteral("App/bin/maintenance"));
+    QVERIFY(HandOverFixture::writeTool(
+        tool,
+        "#!/bin/sh\n"
+        "here=$(dirname \"$0\")\n"
+        "ls -l /proc/$$/fd > \"$here/fds.tmp\" && mv \"$here/fds.tmp\" \"$here/fds.txt\"\n"));
+
+    // Without pkexec, which would close them itself.
+    ElevatedStartSetup setup = HandOverFixture::unprivilegedSetup();
+    setup.pkexec.clear();
+    ElevatedStart start(setup);
+    QSignalSpy startedSpy(&start, &ElevatedStart::started);
+    start.start(tool, {}, QFileInfo(tool).absolutePath(), HandOverFixture::sha256Of(tool));
+    QTRY_COMPARE_WITH_TIMEOUT(startedSpy.size(), 1, 30000);
+    const QString listing = dir.filePath(QStringLiteral("App/bin/fds.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(listing), 30000);
+    QFile file(listing);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray fds = file.readAll();
+    QVERIFY2(!fds.contains(QFile::encodeName(held)), fds.constData());
 }
 
 void TestElevatedStart::updateFileNames()

@@ -14,6 +14,7 @@
 // open for minutes: only the check made here, with the rights already
 // given, comes right before the start.
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -23,6 +24,7 @@
 
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +107,22 @@ std::string regularFileSha256(const char *path)
     _exit(127);
 }
 
+// Every descriptor above the standard streams that this process inherited
+// (pkexec closes them, a caller running this directly may not) closes when
+// the program is executed; the report pipe is needed until then.
+void closeInheritedOnExec()
+{
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    // Kernels before 5.11.
+    struct rlimit limit = {};
+    const rlim_t last = getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        ? std::min<rlim_t>(limit.rlim_cur, rlim_t(1) << 20)
+        : rlim_t(1) << 16;
+    for (rlim_t fd = 3; fd < last; ++fd)
+        fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+}
+
 [[noreturn]] void startInChild(int reportFd, const char *folder, char *const argv[])
 {
     if (setsid() < 0)
@@ -131,6 +149,7 @@ std::string regularFileSha256(const char *path)
     }
     if (null > 2)
         close(null);
+    closeInheritedOnExec();
 
     if (chdir(folder) != 0)
         failInChild(reportFd, errno);
@@ -138,10 +157,26 @@ std::string regularFileSha256(const char *path)
     failInChild(reportFd, errno);
 }
 
+// Puts /dev/null on any standard stream that came closed. Else the report
+// pipe below could take its number, and the child's /dev/null on its
+// standard streams would close the pipe's end before the exec: a start that
+// failed would read as one that worked.
+bool openStandardStreams()
+{
+    for (int stream = 0; stream < 3; ++stream) {
+        // The lowest free number, as all below it are open.
+        if (fcntl(stream, F_GETFD) < 0 && open("/dev/null", O_RDWR) != stream)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (!openStandardStreams())
+        return exitNotStarted;
     if (argc < 4 || !isSha256Hex(argv[1]) || argv[3][0] != '/') {
         std::fprintf(stderr, "usage: %s SHA256 WORKING-FOLDER /ABSOLUTE/PROGRAM [ARGUMENT...]\n",
                      argc > 0 ? argv[0] : "corvalis-handover");
