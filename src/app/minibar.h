@@ -125,7 +125,7 @@ private:
     void onSetToRefClicked();
     void showReferenceText(double dbm);
     bool isOnControl(const QWidget *widget) const;
-    void beginDrag(const QPoint &globalPos, const QPoint &localPos);
+    void beginDrag(const QPoint &globalPos);
     void dragTo(const QPoint &globalPos, const QString &source);
     void moveBy(const QPoint &delta, const QPoint &globalPos, const QString &source);
     void onSystemMoveSettled();
@@ -186,7 +186,6 @@ private:
 
     // Drag.
     QPoint m_pressPoint;
-    QPoint m_pressLocalPoint;
     QPoint m_windowStart;
     bool m_pressed = false;
     bool m_moved = false;

@@ -61,14 +61,13 @@ bool Minibar::isOnControl(const QWidget *widget) const
     return false;
 }
 
-void Minibar::beginDrag(const QPoint &globalPos, const QPoint &localPos)
+void Minibar::beginDrag(const QPoint &globalPos)
 {
     m_systemMoveSettle->stop();
     m_pressed = true;
     m_moved = false;
     m_systemMove = false;
     m_pressPoint = globalPos;
-    m_pressLocalPoint = localPos;
     m_windowStart = pos();
 }
 
@@ -125,7 +124,6 @@ void Minibar::onSystemMoveSettled()
 void Minibar::resetDrag()
 {
     m_pressPoint = QPoint();
-    m_pressLocalPoint = QPoint();
     m_windowStart = QPoint();
     m_pressed = false;
     m_moved = false;
@@ -150,7 +148,7 @@ void Minibar::mousePressEvent(QMouseEvent *event)
         QWidget::mousePressEvent(event);
         return;
     }
-    beginDrag(event->globalPos(), event->pos());
+    beginDrag(event->globalPos());
     event->accept();
 }
 

@@ -28,6 +28,18 @@ QPoint clampedCorner(const QPoint &target, const QSize &size, const QRect &area)
     return {x, y};
 }
 
+// The screen at `point`, else the one `widget` stands on, else the primary
+// one; null only without any screen.
+QScreen *screenFor(const QPoint &point, const QWidget *widget)
+{
+    QScreen *screen = QGuiApplication::screenAt(point);
+    if (!screen)
+        screen = widget->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen;
+}
+
 QSize effectiveSize(const QWidget *widget)
 {
     return widget->sizeHint().expandedTo(widget->size()).expandedTo(QSize(1, 1));
@@ -40,11 +52,7 @@ QPoint Minibar::clampToAvailableGeometry(QWidget *widget, QPoint target, QPoint 
 {
     if (!widget)
         return target;
-    QScreen *screen = QGuiApplication::screenAt(cursorGlobal);
-    if (!screen)
-        screen = widget->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    const QScreen *screen = screenFor(cursorGlobal, widget);
     if (!screen)
         return target;
 
@@ -168,11 +176,7 @@ void Minibar::keepOnScreen(const QPoint &standsAt)
     // Across two screens is fine; any part off them all is not.
     if (QRegion(frame).subtracted(available).isEmpty())
         return;
-    QScreen *screen = QGuiApplication::screenAt(standsAt);
-    if (!screen)
-        screen = this->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    const QScreen *screen = screenFor(standsAt, this);
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();

@@ -14,7 +14,7 @@ bool Minibar::touchDragEvent(QTouchEvent *event)
         const QTouchEvent::TouchPoint &point = event->touchPoints().constFirst();
         if (isOnControl(childAt(point.pos().toPoint())))
             return false;
-        beginDrag(point.screenPos().toPoint(), point.pos().toPoint());
+        beginDrag(point.screenPos().toPoint());
         event->accept();
         return true;
     }

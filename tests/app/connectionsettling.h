@@ -9,6 +9,24 @@
 
 #include <algorithm>
 
+// Returns once every call made on `device` so far has been carried out on
+// the meter: a queue mark placed now has come back.
+inline bool deviceQueueDrained(PowerMeterDevice *device, int timeoutMs = windowWaitMs)
+{
+    // Far above the window's own marks, so it takes none of these for one.
+    static int lastMark = 1 << 24;
+    const int mark = ++lastMark;
+    QSignalSpy reached(device, &PowerMeterDevice::queueMarkReached);
+    device->markQueue(mark);
+    return QTest::qWaitFor(
+        [&] {
+            return std::any_of(reached.cbegin(), reached.cend(), [mark](const QVariantList &args) {
+                return args.value(0).toInt() == mark;
+            });
+        },
+        timeoutMs);
+}
+
 // A connection that has settled: the meter has reported its own settings and
 // every command the window sent in answer (the stored settings under the
 // named power-on states) has been carried out. `isMeasuring()` turns true
@@ -25,20 +43,8 @@ public:
 
     bool wait(int timeoutMs = windowWaitMs)
     {
-        if (!QTest::qWaitFor([this] { return !m_reported.isEmpty(); }, timeoutMs))
-            return false;
-        // Far above the window's own marks, so it takes none of these for one.
-        static int lastMark = 1 << 24;
-        const int mark = ++lastMark;
-        QSignalSpy reached(m_device, &PowerMeterDevice::queueMarkReached);
-        m_device->markQueue(mark);
-        return QTest::qWaitFor(
-            [&] {
-                return std::any_of(
-                    reached.cbegin(), reached.cend(),
-                    [mark](const QVariantList &args) { return args.value(0).toInt() == mark; });
-            },
-            timeoutMs);
+        return QTest::qWaitFor([this] { return !m_reported.isEmpty(); }, timeoutMs)
+            && deviceQueueDrained(m_device, timeoutMs);
     }
 
 private:

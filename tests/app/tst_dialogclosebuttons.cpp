@@ -26,12 +26,23 @@
 
 namespace {
 
+// One of the program's dialogs by the name the rows give it.
 std::unique_ptr<Controls::Dialog> newDialog(const QString &kind, QWidget *parent)
 {
+    if (kind == QLatin1String("dialog base"))
+        return std::make_unique<Controls::Dialog>(parent);
+    if (kind == QLatin1String("question"))
+        return std::make_unique<MessageDialog>(parent);
     if (kind == QLatin1String("about"))
         return std::make_unique<AboutDialog>(parent);
     if (kind == QLatin1String("eth connect"))
         return std::make_unique<EthConnectDialog>(parent);
+    if (kind == QLatin1String("update"))
+        return std::make_unique<Update::UpdateDialog>(nullptr, parent);
+    if (kind == QLatin1String("open file"))
+        return std::make_unique<Controls::KvOpenFileDlg>(parent);
+    if (kind == QLatin1String("save file"))
+        return std::make_unique<Controls::KvSaveFileDlg>(parent);
     return std::make_unique<EthConfigDialog>(true, true, parent);
 }
 
@@ -243,7 +254,7 @@ void TestDialogCloseButtons::crossIsOneSizeEverywhere()
     const QRect cross = drawnBox(questionButton);
     QVERIFY2(cross.width() >= 8 && cross.height() >= 8, qPrintable(QString::number(cross.width())));
 
-    std::unique_ptr<QWidget> shown;
+    std::unique_ptr<Controls::Dialog> shown;
     QWidget *button = nullptr;
     if (kind.startsWith(QLatin1String("toast"))) {
         const QString message = kind == QLatin1String("toast")
@@ -253,18 +264,7 @@ void TestDialogCloseButtons::crossIsOneSizeEverywhere()
         QTRY_VERIFY(window.findChild<QPushButton *>(QStringLiteral("m_pCloseButtonNotification")));
         button = window.findChild<QPushButton *>(QStringLiteral("m_pCloseButtonNotification"));
     } else {
-        if (kind == QLatin1String("dialog base"))
-            shown = std::make_unique<Controls::Dialog>(&window);
-        else if (kind == QLatin1String("question"))
-            shown = std::make_unique<MessageDialog>(&window);
-        else if (kind == QLatin1String("update"))
-            shown = std::make_unique<Update::UpdateDialog>(nullptr, &window);
-        else if (kind == QLatin1String("open file"))
-            shown = std::make_unique<Controls::KvOpenFileDlg>(&window);
-        else if (kind == QLatin1String("save file"))
-            shown = std::make_unique<Controls::KvSaveFileDlg>(&window);
-        else
-            shown = newDialog(kind, &window);
+        shown = newDialog(kind, &window);
         shown->show();
         QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
         // The base's button where the dialog keeps it, else the one the
@@ -316,17 +316,7 @@ void TestDialogCloseButtons::titleIsOneSizeEverywhere()
     QVERIFY(questionTitle);
     const qreal size = QFontInfo(questionTitle->font()).pointSizeF();
 
-    std::unique_ptr<QWidget> shown;
-    if (kind == QLatin1String("dialog base"))
-        shown = std::make_unique<Controls::Dialog>(&window);
-    else if (kind == QLatin1String("update"))
-        shown = std::make_unique<Update::UpdateDialog>(nullptr, &window);
-    else if (kind == QLatin1String("open file"))
-        shown = std::make_unique<Controls::KvOpenFileDlg>(&window);
-    else if (kind == QLatin1String("save file"))
-        shown = std::make_unique<Controls::KvSaveFileDlg>(&window);
-    else
-        shown = newDialog(kind, &window);
+    const std::unique_ptr<Controls::Dialog> shown = newDialog(kind, &window);
     if (shown->windowTitle().isEmpty())
         shown->setWindowTitle(QStringLiteral("Save State"));
     shown->show();

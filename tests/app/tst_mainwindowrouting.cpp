@@ -102,23 +102,6 @@ QString meterSettings(const MeterState &state)
         .arg(state.relative ? QStringLiteral("on") : QStringLiteral("off"));
 }
 
-// Returns once every call the window made on the device so far has been
-// carried out on the meter.
-bool deviceQueueDrained(MainWindow *window)
-{
-    static int lastMark = 1 << 25;
-    const int mark = ++lastMark;
-    QSignalSpy reached(window->device(), &PowerMeterDevice::queueMarkReached);
-    window->device()->markQueue(mark);
-    return QTest::qWaitFor(
-        [&] {
-            return std::any_of(reached.cbegin(), reached.cend(), [mark](const QVariantList &args) {
-                return args.value(0).toInt() == mark;
-            });
-        },
-        windowWaitMs);
-}
-
 // The value and unit a number field shows, and its range for "dB".
 QString shownValue(const Profile::TabletNumEdit *edit)
 {
@@ -478,7 +461,7 @@ void tst_MainWindowRouting::settingsReachTheMeter()
         QCOMPARE(meterSettings(emulator.state()),
                  QStringLiteral("1000000000 Hz, 0 dB, count 100, gate 5 ms, relative off"));
         change(SettingsManager::instance());
-        QVERIFY(deviceQueueDrained(window));
+        QVERIFY(deviceQueueDrained(window->device()));
     }
     QCOMPARE(meterSettings(emulator.state()), meter);
     QVERIFY(window->device()->isConnected());

@@ -39,6 +39,14 @@ const char *themeName(bool light)
     return light ? "light" : "dark";
 }
 
+// A column "light" with a row for each theme.
+void addThemeRows()
+{
+    QTest::addColumn<bool>("light");
+    for (const bool light : {false, true})
+        QTest::newRow(themeName(light)) << light;
+}
+
 // The inside of the card a button draws, as the style lays it out under the
 // theme sheet: its margins, border and padding taken off.
 QRect cardInside(const QPushButton *card)
@@ -136,9 +144,7 @@ void TestThemeLooks::cleanup()
 
 void TestThemeLooks::fileDialogListsAreReadable_data()
 {
-    QTest::addColumn<bool>("light");
-    for (const bool light : {false, true})
-        QTest::newRow(themeName(light)) << light;
+    addThemeRows();
 }
 
 // Save State and Recall State ask through Qt's own file dialog where the
@@ -169,9 +175,7 @@ void TestThemeLooks::fileDialogListsAreReadable()
 
 void TestThemeLooks::fileDialogChoosersAreReadable_data()
 {
-    QTest::addColumn<bool>("light");
-    for (const bool light : {false, true})
-        QTest::newRow(themeName(light)) << light;
+    addThemeRows();
 }
 
 // Above and below the lists stand the folder chooser, the name field and
@@ -242,13 +246,14 @@ void TestThemeLooks::cardTextsKeepClearOfTheirCards()
 
     std::unique_ptr<QWidget> shown;
     std::unique_ptr<Minibar> minibar;
+    Continuous::Internal::ContinuousSettingsWidget *column = nullptr;
     if (host == QLatin1String("settings column")) {
-        auto column = std::make_unique<Continuous::Internal::ContinuousSettingsWidget>();
+        shown = std::make_unique<Continuous::Internal::ContinuousSettingsWidget>();
+        column = static_cast<Continuous::Internal::ContinuousSettingsWidget *>(shown.get());
         column->setSetToRefVisible(true);
         column->setGraphButtonVisible(true);
         // Tall enough for every card at once.
         column->resize(Continuous::Internal::ContinuousSettingsWidget::columnWidth, 900);
-        shown = std::move(column);
     } else if (host == QLatin1String("minibar")) {
         minibar = std::make_unique<Minibar>();
         SettingsManager::instance()->setRelative(true);
@@ -267,12 +272,15 @@ void TestThemeLooks::cardTextsKeepClearOfTheirCards()
     QWidget *widget = minibar ? minibar.get() : shown.get();
     widget->show();
     QVERIFY(QTest::qWaitForWindowExposed(widget));
+    // Now, not when the column's own relayout after its resize comes round:
+    // until then it shows only its first page of cards.
+    if (column)
+        column->updatePaging();
     if (minibar) {
         QTest::mouseClick(minibar->findChild<QPushButton *>(QStringLiteral("minibarExpandBtn")),
                           Qt::LeftButton);
         QVERIFY(minibar->isExpanded());
     }
-    QTest::qWait(50);
 
     constexpr int gap = 4;
     const QVector<CardText> texts = cardTexts(widget);
@@ -310,9 +318,7 @@ void TestThemeLooks::cardTextsKeepClearOfTheirCards()
 
 void TestThemeLooks::settingsColumnKeepsClearOfTheWindowEdge_data()
 {
-    QTest::addColumn<bool>("light");
-    for (const bool light : {false, true})
-        QTest::newRow(themeName(light)) << light;
+    addThemeRows();
 }
 
 // The column stands at the window's right edge: the cards' right border is
@@ -325,7 +331,7 @@ void TestThemeLooks::settingsColumnKeepsClearOfTheWindowEdge()
     column.resize(Continuous::Internal::ContinuousSettingsWidget::columnWidth, 900);
     column.show();
     QVERIFY(QTest::qWaitForWindowExposed(&column));
-    QTest::qWait(50);
+    column.updatePaging();
 
     const QImage shot = column.grab().toImage();
     const QList<QWidget *> items = column.visibleItems();
@@ -348,9 +354,7 @@ void TestThemeLooks::settingsColumnKeepsClearOfTheWindowEdge()
 
 void TestThemeLooks::keypadFieldKeepsItsTextClearOfTheBorder_data()
 {
-    QTest::addColumn<bool>("light");
-    for (const bool light : {false, true})
-        QTest::newRow(themeName(light)) << light;
+    addThemeRows();
 }
 
 // The keypad's field shows the value at its lower right: the text, its
@@ -405,9 +409,7 @@ void TestThemeLooks::keypadFieldKeepsItsTextClearOfTheBorder()
 
 void TestThemeLooks::untitledToastTextIsLevelWithItsCross_data()
 {
-    QTest::addColumn<bool>("light");
-    for (const bool light : {false, true})
-        QTest::newRow(themeName(light)) << light;
+    addThemeRows();
 }
 
 // A toast without a title is one line beside its close button: the line

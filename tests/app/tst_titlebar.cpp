@@ -152,9 +152,9 @@ private slots:
     void clickDoesNotMoveTheWindow();
     void doubleClickClosesMenuAndToggles();
     void menuOpensOnClickNotOnHover_data();
+    void menuOpensOnClickNotOnHover();
     void openMenusCloseWhenTheWindowIsResized_data();
     void openMenusCloseWhenTheWindowIsResized();
-    void menuOpensOnClickNotOnHover();
     void dragFromMaximisedRestoresUnderCursor();
     void dragFromMaximisedAtTheSizeItKeeps();
     void doubleClickOnMaximisedRestores();
