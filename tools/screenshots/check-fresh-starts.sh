@@ -24,8 +24,8 @@
 # Drives the real pointer with xdotool and prints what it saw. The program
 # runs from a copy of the build's program folder, with its state removed
 # before each start, in English with the default window size (the spots
-# clicked are measured for that). Run by hand (it needs Xvfb, openbox and
-# xdotool); exits non-zero when a check fails.
+# clicked are measured for that). Run by hand (it needs Xvfb, openbox,
+# xdotool and ImageMagick's import); exits non-zero when a check fails.
 #
 #   tools/screenshots/check-fresh-starts.sh [build-folder] [starts]
 set -euo pipefail
