@@ -6,16 +6,34 @@
 #
 #   tools/check-test-order.sh [build-folder] [program-name-pattern]
 #
-# JOBS (default: the number of cores) runs that many programs at once.
+# JOBS (default: the number of cores) runs that many programs at once. Each
+# run is ended after LIMIT seconds (default 120, CTest's limit for a whole
+# program), so that a test that hangs without its neighbours is reported
+# instead of holding the check.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 pattern="${2:-tst_*}"
 jobs="${JOBS:-$(nproc)}"
+export LIMIT="${LIMIT:-120}"
 
 export QT_QPA_PLATFORM=offscreen
 results="$(mktemp -d)"
 trap 'rm -rf "$results"' EXIT
+
+# Runs a test program within LIMIT seconds; a run that takes longer is
+# ended and says so in its log.
+run_limited() {
+    local log=$1
+    shift
+    local status=0
+    timeout --kill-after=10 "$LIMIT" "$@" >"$log" 2>&1 || status=$?
+    if ((status == 124 || status == 137)); then
+        echo "FAIL!  : ended after $LIMIT s without finishing" >>"$log"
+    fi
+    return "$status"
+}
+export -f run_limited
 
 # One program: each function alone, then all of them backwards. Runs in the
 # program's own build folder, as CTest runs it.
@@ -29,7 +47,7 @@ check_program() {
     mapfile -t functions < <("./$name" -functions 2>/dev/null | sed -n 's/()$//p')
     local function
     for function in "${functions[@]}"; do
-        if ! "./$name" "$function" >"$results/$name.$function.log" 2>&1; then
+        if ! run_limited "$results/$name.$function.log" "./$name" "$function"; then
             echo "FAIL alone: $name $function" >>"$results/failures"
         else
             rm -f "$results/$name.$function.log"
@@ -40,7 +58,7 @@ check_program() {
         reversed+=("${functions[i]}")
     done
     if ((${#reversed[@]} > 0)); then
-        if ! "./$name" "${reversed[@]}" >"$results/$name.reversed.log" 2>&1; then
+        if ! run_limited "$results/$name.reversed.log" "./$name" "${reversed[@]}"; then
             echo "FAIL reversed: $name" >>"$results/failures"
         else
             rm -f "$results/$name.reversed.log"

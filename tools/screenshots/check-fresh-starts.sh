@@ -24,12 +24,13 @@
 # Drives the real pointer with xdotool and prints what it saw. The program
 # runs from a copy of the build's program folder, with its state removed
 # before each start, in English with the default window size (the spots
-# clicked are measured for that). Run by hand (it needs Xvfb, openbox and
-# xdotool); exits non-zero when a check fails.
+# clicked are measured for that). Run by hand (it needs Xvfb, openbox,
+# xdotool and ImageMagick's import); exits non-zero when a check fails.
 #
 #   tools/screenshots/check-fresh-starts.sh [build-folder] [starts]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/xchecks.sh"
 
 if [[ "${1:-}" != "--on-display" ]]; then
     root="$(cd "$here/../.." && pwd)"
@@ -39,10 +40,7 @@ if [[ "${1:-}" != "--on-display" ]]; then
         cmake --build "$build" --parallel 4 \
             --target Corvalis meter-emulator corvalis_configuration >/dev/null
     fi
-    exec env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb \
-        xvfb-run -a -s "-screen 0 1280x800x24" \
-        "$here/with-window-manager.sh" "$here/check-fresh-starts.sh" --on-display \
-        "$build/bin" "$starts"
+    run_on_display "$build/bin" "$starts"
 fi
 
 source_folder="$2"
@@ -83,8 +81,6 @@ connect_y=233
 minibar_button_x=611
 minibar_button_y=25
 start_size=36
-
-source "$here/xchecks.sh"
 
 # How many pop-up menus of the program are open: viewable windows that the
 # window manager leaves alone (override-redirect), named after the program.

@@ -9,16 +9,14 @@
 #   tools/screenshots/check-minibar-unfold.sh [build-folder]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/xchecks.sh"
 
 if [[ "${1:-}" != "--on-display" ]]; then
     root="$(cd "$here/../.." && pwd)"
     build="$(cd "${1:-$root/build}" && pwd)"
     cmake --build "$build" --parallel 4 --target corvalis_window_check corvalis_configuration \
         >/dev/null
-    exec env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb \
-        xvfb-run -a -s "-screen 0 1280x800x24" \
-        "$here/with-window-manager.sh" "$here/check-minibar-unfold.sh" --on-display \
-        "$build/tools/screenshots/corvalis_window_check"
+    run_on_display "$build/tools/screenshots/corvalis_window_check"
 fi
 
 program="$2"
@@ -29,8 +27,6 @@ trap 'kill "$app" 2>/dev/null || true; rm -f "$log"' EXIT
 
 minibar="$(xdotool search --sync --name '^Corvalis Minibar$' | head -n 1)"
 sleep 1
-
-source "$here/xchecks.sh"
 
 read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 echo "screen ${screen_w}x$screen_h"

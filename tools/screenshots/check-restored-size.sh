@@ -8,9 +8,9 @@
 #               screen, as on a monitor that has gone.
 # Prints the main window's place and size as the X server has them, the
 # program's exit status and its peak resident memory. Run by hand (it needs
-# Xvfb, openbox and xdotool); exits non-zero when the window is larger than
-# the screen, its corner is off the screen, or the program did not end
-# normally.
+# Xvfb, openbox, xdotool and GNU time); exits non-zero when the window is
+# larger than the screen, its corner is off the screen, or the program did
+# not end normally.
 #
 #   tools/screenshots/check-restored-size.sh [build-folder] [width] [height]
 set -euo pipefail

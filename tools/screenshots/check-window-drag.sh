@@ -12,16 +12,14 @@
 #   tools/screenshots/check-window-drag.sh [build-folder]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/xchecks.sh"
 
 if [[ "${1:-}" != "--on-display" ]]; then
     root="$(cd "$here/../.." && pwd)"
     build="$(cd "${1:-$root/build}" && pwd)"
     cmake --build "$build" --parallel 4 --target corvalis_window_check corvalis_configuration \
         >/dev/null
-    exec env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb \
-        xvfb-run -a -s "-screen 0 1280x800x24" \
-        "$here/with-window-manager.sh" "$here/check-window-drag.sh" --on-display \
-        "$build/tools/screenshots/corvalis_window_check"
+    run_on_display "$build/tools/screenshots/corvalis_window_check"
 fi
 
 program="$2"
@@ -33,8 +31,6 @@ trap 'kill "$app" 2>/dev/null || true; rm -f "$log"' EXIT
 main="$(xdotool search --sync --name '^Corvalis window check$' | head -n 1)"
 minibar="$(xdotool search --sync --name '^Corvalis Minibar$' | head -n 1)"
 sleep 1
-
-source "$here/xchecks.sh"
 
 # what, expected dx dy, measured dx dy (or two positions): a move handed to
 # the window manager starts once the pointer has left the start-drag
@@ -89,26 +85,17 @@ check "left edge drag by +600 stops at" "824 wide, right edge $right" \
 x=$x2 w=$w2
 
 # A double-click on the title bar maximises; another restores.
-xdotool mousemove $((x + 85)) $((y + 25))
-sleep 0.3
-xdotool click --repeat 2 --delay 80 1
-sleep 1
+double_click $((x + 85)) $((y + 25))
 read -r mx my mw mh < <(geometry "$main")
 check "title bar double-click maximises to" "0,0 1280x800" "$mx,$my ${mw}x$mh"
-xdotool mousemove $((mx + 85)) $((my + 25))
-sleep 0.3
-xdotool click --repeat 2 --delay 80 1
-sleep 1
+double_click $((mx + 85)) $((my + 25))
 read -r x2 y2 w2 h2 < <(geometry "$main")
 check "a second double-click restores" "$x,$y ${w}x$h" "$x2,$y2 ${w2}x$h2"
 
 # Maximised again, then dragged by the title bar: the window comes back at
 # its own size, centred under the pointer at the height it was held by,
 # and follows the pointer from there.
-xdotool mousemove $((x2 + 85)) $((y2 + 25))
-sleep 0.3
-xdotool click --repeat 2 --delay 80 1
-sleep 1
+double_click $((x2 + 85)) $((y2 + 25))
 read -r mx my mw mh < <(geometry "$main")
 check "maximised again to" "0,0 1280x800" "$mx,$my ${mw}x$mh"
 drag $((mx + 150)) $((my + 25)) 300 300
@@ -142,10 +129,7 @@ check "and that position is stored" "$bx3 $by3" "${stored:-nothing}"
 xdotool windowmove "$main" 0 0
 xdotool windowsize "$main" 1280 800
 sleep 1
-xdotool mousemove 85 25
-sleep 0.3
-xdotool click --repeat 2 --delay 80 1
-sleep 1
+double_click 85 25
 drag 150 25 300 200
 read -r x4 y4 w4 h4 < <(geometry "$main")
 check_move "screen-sized, dragged by +300,+200, it lands at" $((150 + 300 - 640)) 200 "$x4" "$y4"

@@ -33,6 +33,36 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// A service that fetches its package from `url`, working in `folder`. It
+// reads that address from a settings file of its own; the built
+// configuration (theme sheets, workbook) stays untouched.
+std::unique_ptr<Update::UpdateService> serviceFetchingFrom(const QTemporaryDir &folder,
+                                                           const QString &url,
+                                                           Update::PreparationOptions options)
+{
+    const QString appDir = applicationDir();
+    const QString sceneDir = folder.filePath(QStringLiteral("app"));
+    QDir().mkpath(sceneDir + QStringLiteral("/configuration"));
+    setApplicationDirOverride(sceneDir);
+    {
+        QSettings settings(configFile(QStringLiteral("Settings.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Update/url"), url);
+    }
+    options.workBase = folder.filePath(QStringLiteral("data"));
+    auto service = std::make_unique<Update::UpdateService>(options);
+    setApplicationDirOverride(appDir);
+    return service;
+}
+
+// Lets the service's fetch run, for 20 s at the most.
+void waitWhileBusy(const Update::UpdateService &service)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (service.isBusy() && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 // A service that has prepared a real signed package from a local file: made
 // once and kept for every theme and language.
 Update::UpdateService *preparedService(Shooter &shooter)
@@ -53,27 +83,10 @@ Update::UpdateService *preparedService(Shooter &shooter)
         return nullptr;
     }
 
-    // The service reads its address from a settings file of its own; the
-    // built configuration (theme sheets, workbook) stays untouched.
-    const QString appDir = applicationDir();
-    const QString sceneDir = folder.filePath(QStringLiteral("app"));
-    QDir().mkpath(sceneDir + QStringLiteral("/configuration"));
-    setApplicationDirOverride(sceneDir);
-    {
-        QSettings settings(configFile(QStringLiteral("Settings.ini")), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Update/url"),
-                          QUrl::fromLocalFile(packagePath).toString());
-    }
     Update::PreparationOptions options;
     options.publicKey = signer.publicKey();
-    options.workBase = folder.filePath(QStringLiteral("data"));
-    service = std::make_unique<Update::UpdateService>(options);
-    setApplicationDirOverride(appDir);
-
-    QElapsedTimer timer;
-    timer.start();
-    while (service->isBusy() && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    service = serviceFetchingFrom(folder, QUrl::fromLocalFile(packagePath).toString(), options);
+    waitWhileBusy(*service);
     if (!service->isValid())
         shooter.fail(QStringLiteral("update-dialog: the package was not prepared: ")
                      + service->packetSpec()->error());
@@ -101,22 +114,11 @@ public:
             shooter.fail(scene + QStringLiteral(": no server"));
             return;
         }
-        // The service reads its address from a settings file of its own.
-        const QString appDir = applicationDir();
-        const QString sceneDir = m_folder.filePath(QStringLiteral("app"));
-        QDir().mkpath(sceneDir + QStringLiteral("/configuration"));
-        setApplicationDirOverride(sceneDir);
-        {
-            QSettings settings(configFile(QStringLiteral("Settings.ini")), QSettings::IniFormat);
-            settings.setValue(QStringLiteral("Update/url"),
-                              m_server.url(QStringLiteral("/Corvalis.zip")));
-        }
         Update::PreparationOptions options;
         options.publicKey = m_signer.publicKey();
-        options.workBase = m_folder.filePath(QStringLiteral("data"));
         options.stallTimeoutMs = 3600000;
-        m_service = std::make_unique<Update::UpdateService>(options);
-        setApplicationDirOverride(appDir);
+        m_service
+            = serviceFetchingFrom(m_folder, m_server.url(QStringLiteral("/Corvalis.zip")), options);
     }
 
     Update::UpdateService *service() const { return m_service.get(); }
@@ -168,10 +170,7 @@ void addUpdateScenes(SceneList &scenes)
                        Update::UpdateService *service = failed.service();
                        if (!service)
                            return;
-                       QElapsedTimer timer;
-                       timer.start();
-                       while (service->isBusy() && timer.elapsed() < 20000)
-                           QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                       waitWhileBusy(*service);
                        if (service->isBusy() || service->isValid()) {
                            shooter.fail(name + QStringLiteral(": the fetch did not fail"));
                            return;

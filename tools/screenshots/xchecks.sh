@@ -4,6 +4,16 @@
 # differs in `failures`.
 
 failures=0
+xchecks_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# Runs the calling script again on a virtual X display of 1280 x 800 with a
+# window manager (openbox), as `<script> --on-display <arguments...>`; the
+# program needs a real X connection, whatever the caller's setting.
+run_on_display() {
+    exec env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb \
+        xvfb-run -a -s "-screen 0 1280x800x24" \
+        "$xchecks_dir/with-window-manager.sh" "$0" --on-display "$@"
+}
 
 # X Y WIDTH HEIGHT of a window as the X server has it.
 geometry() {
@@ -17,6 +27,14 @@ click() {
     xdotool mousemove "$1" "$2"
     sleep 0.3
     xdotool click 1
+    sleep 1
+}
+
+# Double-clicks at (x, y), the pointer at rest first.
+double_click() {
+    xdotool mousemove "$1" "$2"
+    sleep 0.3
+    xdotool click --repeat 2 --delay 80 1
     sleep 1
 }
 
