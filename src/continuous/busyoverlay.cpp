@@ -22,6 +22,10 @@ QColor BusyOverlay::plateColor()
 BusyOverlay::BusyOverlay(QWidget *parent)
     : QWidget(parent)
 {
+    // The style sheet's dimming is drawn only with this attribute. Qt sets
+    // it by itself for widgets whose meta-object is QWidget's, which this one
+    // has only while it declares no Q_OBJECT.
+    setAttribute(Qt::WA_StyledBackground);
 }
 
 QRect BusyOverlay::plateRect() const
@@ -49,8 +53,7 @@ bool BusyOverlay::event(QEvent *event)
 
 void BusyOverlay::paintEvent(QPaintEvent *)
 {
-    // The dimming of the style sheet is drawn before this, as for any styled
-    // widget.
+    // The dimming of the style sheet is drawn before this.
     const QRect plate = plateRect();
     if (plate.isEmpty())
         return;

@@ -360,11 +360,7 @@ bool GraphSettingsDialog::beginDrag(const QPoint &pos, const QPoint &globalPos)
     if (!isDragArea(pos))
         return false;
     m_pressScreenPos = globalPos;
-    // Where the dialog is, read from the press itself: the place Qt last
-    // heard from the window system can be stale just after the dialog was
-    // shown (a reparenting window manager races its report). A frame, if
-    // any, keeps its offset.
-    m_pressWindowPos = globalPos - pos - (geometry().topLeft() - this->pos());
+    m_pressWindowPos = windowOriginAtPress(this, globalPos, pos);
     m_pressed = true;
     m_dragging = false;
     m_systemMove = false;

@@ -33,3 +33,9 @@ QPoint adjustedPosition(QWidget *widget, const QPoint &pos, QWidget *reference)
     Q_UNUSED(reference)
     return pos;
 }
+
+QPoint windowOriginAtPress(const QWidget *window, const QPoint &globalPos,
+                           const QPoint &posInWindow)
+{
+    return globalPos - posInWindow - (window->geometry().topLeft() - window->pos());
+}

@@ -1,8 +1,9 @@
 #pragma once
 
 // Process-wide knowledge the toolkit's windows and pop-ups share: which window
-// is the application's main window, and the one hook every pop-up position
-// passes through before the pop-up moves.
+// is the application's main window, the one hook every pop-up position
+// passes through before the pop-up moves, and where a dragged window stands
+// when the drag begins.
 
 #include <QObject>
 #include <QPoint>
@@ -40,3 +41,12 @@ private:
 // for drags). Positions are returned unchanged; this is the single place to
 // correct them should a platform ever need it.
 QPoint adjustedPosition(QWidget *widget, const QPoint &pos, QWidget *reference);
+
+// Where the frame of `window` stands on the screen, read from a press on it:
+// at `globalPos` on the screen and `posInWindow` in the window's own
+// coordinates. The place Qt last heard from the window system can be stale
+// just after the window was shown (a reparenting window manager races its
+// report), and a drag from it would jump; the press cannot be. A frame, if
+// any, keeps its offset.
+QPoint windowOriginAtPress(const QWidget *window, const QPoint &globalPos,
+                           const QPoint &posInWindow);

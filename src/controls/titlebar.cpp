@@ -40,13 +40,8 @@ void TitleBar::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         m_dragging = true;
         m_globalPosAtPress = event->globalPos();
-        // Where the dialog is, read from the press itself: the place Qt last
-        // heard from the window system can be stale just after the dialog
-        // was shown (a reparenting window manager races its report), and the
-        // dialog would jump to the screen's corner. Its frame, if any, keeps
-        // its offset.
-        m_windowPosAtPress = m_globalPosAtPress - mapTo(m_dialog, event->pos())
-            - (m_dialog->geometry().topLeft() - m_dialog->pos());
+        m_windowPosAtPress
+            = windowOriginAtPress(m_dialog, m_globalPosAtPress, mapTo(m_dialog, event->pos()));
     }
 }
 

@@ -360,11 +360,8 @@ bool NumKeyboard::handleDragEvent(QEvent *event)
         move(adjustedPosition(this, target, nullptr));
         raise();
     };
-    // Where the keypad is, read from the press itself: the position Qt last
-    // heard from the window system can be stale just after the keypad was
-    // shown (a reparenting window manager races its report).
     auto originAt = [this](const QPoint &global, const QPoint &onLabel) {
-        return global - m_nameLabel->mapTo(this, onLabel);
+        return windowOriginAtPress(this, global, m_nameLabel->mapTo(this, onLabel));
     };
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

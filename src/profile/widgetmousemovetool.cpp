@@ -25,11 +25,8 @@ bool WidgetMouseMoveTool::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         m_dragging = true;
         m_pressGlobal = mouse->globalPos();
-        // A window's place is read from the press itself: the position Qt
-        // last heard from the window system can be stale just after the
-        // window was shown. Its frame, if any, keeps its offset.
         m_pressWidgetPos = m_widget->isWindow()
-            ? m_pressGlobal - mouse->pos() - (m_widget->geometry().topLeft() - m_widget->pos())
+            ? windowOriginAtPress(m_widget, m_pressGlobal, mouse->pos())
             : m_widget->pos();
         m_pressLocal = mouse->pos();
         break;

@@ -46,17 +46,22 @@ void LanguageManager::setLanguage(const QString &lang)
     // A fresh load took the translator out of the application, so it goes
     // back in even when the name is the one applied before.
     if (lang != m_language || !m_workbookLoaded || reloaded) {
-        QCoreApplication::removeTranslator(&m_translator);
         m_translator.setLanguage(lang);
-        installQtCatalogue();
-        // Installed last, so asked first.
-        QCoreApplication::installTranslator(&m_translator);
+        installTranslators();
         m_language = lang;
         if (startupVerbose())
             qDebug() << "Applied language:" << lang
                      << "resolved as:" << m_translator.currentLanguage();
         emit languageChanged(lang);
     }
+}
+
+void LanguageManager::installTranslators()
+{
+    QCoreApplication::removeTranslator(&m_translator);
+    installQtCatalogue();
+    // Installed last, so asked first.
+    QCoreApplication::installTranslator(&m_translator);
 }
 
 void LanguageManager::installQtCatalogue()
@@ -85,5 +90,5 @@ void LanguageManager::loadLanguageFile(const QString &filePath)
     }
     QCoreApplication::removeTranslator(&m_translator);
     m_workbookLoaded = m_translator.loadWorkbook(&file);
-    QCoreApplication::installTranslator(&m_translator);
+    installTranslators();
 }

@@ -42,6 +42,9 @@ public slots:
 
 private:
     LanguageManager();
+    // Puts the workbook's translator and Qt's catalogue of its language
+    // (anew) into the application.
+    void installTranslators();
     // Qt's catalogue for the language the workbook's translator resolved;
     // none for English, for a language Qt has no catalogue of, or without a
     // workbook (the program's own texts are English then).

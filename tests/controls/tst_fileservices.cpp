@@ -38,7 +38,6 @@ class TestFileServices : public QObject
 
 private slots:
     void initTestCase();
-    // Must run before any request of either service.
     void nameFilters();
     void openAcceptedFileReturnsItsPath();
     void openFolder();

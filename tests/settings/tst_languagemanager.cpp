@@ -77,6 +77,8 @@ void TestLanguageManager::init()
     QVERIFY(writeLanguageWorkbook(noLanguages, {{"Texts", {{"source", "Remark"}}}}));
     LanguageManager::instance()->loadLanguageFile(noLanguages);
     QVERIFY(!LanguageManager::instance()->isWorkbookLoaded());
+    // Nor is Qt's catalogue of the language before left behind.
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Look in:"));
 }
 
 void TestLanguageManager::missingWorkbookWarnsAtEveryCall()
