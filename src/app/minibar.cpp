@@ -7,6 +7,7 @@
 #include "detectlabel.h"
 #include "freshstartpacer.h"
 #include "numkeyboard.h"
+#include "powerformat.h"
 #include "settingsmanager.h"
 #include "tabletcombobox.h"
 #include "tabletnumedit.h"
@@ -124,7 +125,7 @@ void Minibar::buildForm()
     m_valueLabel->setFixedWidth(84);
     m_valueLabel->setUnitType(0);
     m_valueLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_valueLabel->setText(QStringLiteral("- - - -"));
+    m_valueLabel->setText(Continuous::Internal::noReadingText());
     m_valueLabel->flush();
     m_freshStarts = new Profile::FreshStartPacer(m_valueLabel->updateInterval(), this);
     connect(m_freshStarts, &Profile::FreshStartPacer::allowed, this,
